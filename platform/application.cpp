@@ -1,0 +1,135 @@
+// Start-up, the message loop and the error boundary of every handler.
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/form.h"
+
+namespace platform {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Waiting messages beyond this are only counted, so a handler that fails on
+// every tick cannot pile up memory while a box is open.
+constexpr std::size_t kMaxPendingMessages = 64;
+
+}  // namespace
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+QString lastStartupWarning;
+
+// While Qt starts, a failure to reach the window system ends in qFatal and an
+// abort with a long text; say it in one line and exit instead.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const QString reason =
+            lastStartupWarning.isEmpty() ? text.section('\n', 0, 0) : lastStartupWarning;
+        std::fprintf(stderr, "tivolan: cannot open a window: %s\n", qPrintable(reason));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (type == QtWarningMsg && context.category &&
+        std::strncmp(context.category, "qt.qpa", 6) == 0) {
+        lastStartupWarning = text;
+        return;
+    }
+    if (previousHandler) previousHandler(type, context, text);
+}
+
+std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+    previousHandler = qInstallMessageHandler(startupMessageHandler);
+    auto qt = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    if (!lastStartupWarning.isEmpty()) qWarning("%s", qPrintable(lastStartupWarning));
+    lastStartupWarning.clear();
+    return qt;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), qt_(startQt(argc, argv)) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // The forms hold widgets, which must go before QApplication does.
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+int TApplication::Run() {
+    if (!mainForm_) return 0;
+    mainForm_->Show();
+    return QApplication::exec();
+}
+
+void TApplication::HandleException(std::exception_ptr Error) noexcept {
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("Unknown error");
+    }
+}
+
+void TApplication::ShowException(std::string_view Message) noexcept {
+    try {
+        if (openBoxes_ > 0) {
+            if (pending_.size() < kMaxPendingMessages)
+                pending_.emplace_back(Message);
+            else
+                ++dropped_;
+            return;
+        }
+        std::string next(Message);
+        for (;;) {
+            showBox(next);
+            if (pending_.empty()) break;
+            next = std::move(pending_.front());
+            pending_.pop_front();
+            if (pending_.empty() && dropped_ > 0) {
+                next += "\n\n(" + std::to_string(dropped_) + " more errors were not shown.)";
+                dropped_ = 0;
+            }
+        }
+    } catch (...) {
+        // Out of memory while reporting: say it where it can still be seen.
+        std::fputs("tivolan: an error could not be shown\n", stderr);
+    }
+}
+
+void TApplication::showBox(const std::string& Message) {
+    const QString title = mainForm_ ? QString::fromStdString(mainForm_->Caption()) : QString();
+    QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(Message), QMessageBox::Ok,
+                    parent);
+    ++openBoxes_;
+    box.exec();
+    --openBoxes_;
+}
+
+void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept {
+    if (!Handler) return;
+    try {
+        Handler(Sender);
+    } catch (...) {
+        if (Application) {
+            Application->HandleException(std::current_exception());
+        } else {
+            std::fputs("tivolan: a handler failed with no application to report it\n", stderr);
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// The application object: starts Qt, owns the forms, runs the message loop, and
+// reports any error that escapes a handler in the standard message box.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/component.h"
+
+class QApplication;
+
+namespace platform {
+
+class TForm;
+
+class TApplication : public TComponent {
+  public:
+    // Creates the Qt application; there is one per process, reachable as Application.
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize();
+
+    // Creates a form owned by the application; the first one created is the main form.
+    template <class Form>
+    void CreateForm(Form*& Reference) {
+        Reference = nullptr;
+        try {
+            Reference = CreateComponent<Form>();
+            if (!mainForm_) mainForm_ = Reference;
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the message loop until it closes; the exit code.
+    int Run();
+
+    // Reports the exception in the standard message box and returns. Never throws.
+    void HandleException(std::exception_ptr Error) noexcept;
+    // Shows Message with an error icon and one button. While a box is open, further
+    // messages wait and are shown one after another when it closes.
+    void ShowException(std::string_view Message) noexcept;
+
+    // How many boxes are open right now (0 or 1) and how many messages wait.
+    int OpenMessageBoxes() const { return openBoxes_; }
+    std::size_t PendingMessages() const { return pending_.size() + dropped_; }
+
+  private:
+    void showBox(const std::string& Message);
+
+    std::unique_ptr<QApplication> qt_;
+    TForm* mainForm_ = nullptr;
+    int openBoxes_ = 0;
+    std::deque<std::string> pending_;
+    std::size_t dropped_ = 0;  // messages beyond pending_'s bound, counted only
+};
+
+// The one application object, or null before it exists and after it is gone.
+extern TApplication* Application;
+
+// Calls Handler with Sender, if it is bound. Whatever it throws goes to the
+// application object and stops here: nothing throws through Qt's event loop.
+void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept;
+
+}  // namespace platform

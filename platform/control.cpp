@@ -1,0 +1,155 @@
+// Bounds, parents and repainting shared by all controls.
+#include "platform/control.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace platform {
+
+TBox TBox::Intersected(const TBox& Other) const {
+    return {std::max(Left, Other.Left), std::max(Top, Other.Top), std::min(Right, Other.Right),
+            std::min(Bottom, Other.Bottom)};
+}
+
+TControl::~TControl() {
+    if (parent_) parent_->removeControl(this);
+}
+
+void TControl::SetParent(TWinControl* Parent) {
+    if (Parent == parent_) return;
+    if (parent_) parent_->removeControl(this);
+    parent_ = Parent;
+    if (parent_) parent_->insertControl(this);
+}
+
+void TControl::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width,
+                         std::int32_t Height) {
+    if (Left == left_ && Top == top_ && Width == width_ && Height == height_) return;
+    const TBox old = BoundsBox();
+    left_ = Left;
+    top_ = Top;
+    width_ = Width;
+    height_ = Height;
+    BoundsChanged(old);
+}
+
+void TControl::SetCaption(const std::string& Value) {
+    if (Value == caption_) return;
+    caption_ = Value;
+    CaptionChanged();
+}
+
+void TControl::SetColor(TColor Value) {
+    if (Value == color_) return;
+    color_ = Value;
+    ColorChanged();
+}
+
+TBox TControl::BoundsBox() const {
+    return {left_, top_, std::int64_t{left_} + std::max(width_, 0),
+            std::int64_t{top_} + std::max(height_, 0)};
+}
+
+TWinControl::TWinControl(TComponent* Owner, QWidget* Widget) : TControl(Owner), widget_(Widget) {}
+
+TWinControl::~TWinControl() {
+    // Owned components may hold widgets inside this one: they go first.
+    DestroyComponents();
+    for (TControl* control : controls_) control->parent_ = nullptr;
+    controls_.clear();
+    graphics_.clear();
+    delete widget_.data();
+}
+
+void TWinControl::SetParent(TWinControl* Parent) {
+    if (Parent == this->Parent()) return;
+    TControl::SetParent(Parent);
+    if (!widget_) return;
+    widget_->setParent(Parent ? Parent->Widget() : nullptr);
+    widget_->setGeometry(Left(), Top(), Width(), Height());
+    if (Parent) {
+        widget_->show();
+        Parent->updateTabChain();
+    }
+}
+
+void TWinControl::SetTabOrder(int Value) {
+    if (Value == tabOrder_) return;
+    tabOrder_ = Value;
+    if (Parent()) Parent()->updateTabChain();
+}
+
+void TWinControl::SetTabStop(bool Value) {
+    tabStop_ = Value;
+    if (widget_ && !Value) widget_->setFocusPolicy(Qt::NoFocus);
+}
+
+void TWinControl::insertControl(TControl* Control) {
+    controls_.push_back(Control);
+    if (auto* graphic = dynamic_cast<const TGraphicControl*>(Control)) graphics_.push_back(graphic);
+}
+
+void TWinControl::removeControl(TControl* Control) {
+    std::erase(controls_, Control);
+    // Called from the control's destructor too, where its dynamic type is gone.
+    const auto isControl = [Control](const TGraphicControl* g) {
+        return static_cast<const TControl*>(g) == Control;
+    };
+    if (std::erase_if(graphics_, isControl) > 0) InvalidateBox(Control->BoundsBox());
+}
+
+void TWinControl::updateTabChain() {
+    std::vector<TWinControl*> stops;
+    for (TControl* control : controls_) {
+        auto* win = dynamic_cast<TWinControl*>(control);
+        if (win && win->tabStop_ && win->tabOrder_ >= 0 && win->widget_) stops.push_back(win);
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](auto* a, auto* b) { return a->tabOrder_ < b->tabOrder_; });
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1]->widget_, stops[i]->widget_);
+}
+
+void TWinControl::InvalidateBox(const TBox& Box) {
+    if (!widget_) return;
+    const TBox visible = Box.Intersected({0, 0, widget_->width(), widget_->height()});
+    if (visible.IsEmpty()) return;
+    // Within the client area, so every coordinate now fits an int.
+    widget_->update(static_cast<int>(visible.Left), static_cast<int>(visible.Top),
+                    static_cast<int>(visible.Right - visible.Left),
+                    static_cast<int>(visible.Bottom - visible.Top));
+}
+
+void TWinControl::PaintGraphicControls(QPainter& Painter, const QRect& Area) const {
+    const TBox area{Area.left(), Area.top(), std::int64_t{Area.left()} + Area.width(),
+                    std::int64_t{Area.top()} + Area.height()};
+    for (const TGraphicControl* graphic : graphics_) {
+        if (!graphic->BoundsBox().Intersected(area).IsEmpty()) graphic->Paint(Painter, Area);
+    }
+}
+
+void TWinControl::BoundsChanged(const TBox&) {
+    if (widget_) widget_->setGeometry(Left(), Top(), Width(), Height());
+}
+
+void TWinControl::ColorChanged() {
+    if (widget_) widget_->update();
+}
+
+void TGraphicControl::SetParent(TWinControl* Parent) {
+    if (Parent == this->Parent()) return;
+    TControl::SetParent(Parent);
+    Invalidate();
+}
+
+void TGraphicControl::BoundsChanged(const TBox& Old) {
+    if (!Parent()) return;
+    Parent()->InvalidateBox(Old);
+    Invalidate();
+}
+
+void TGraphicControl::Invalidate() {
+    if (Parent()) Parent()->InvalidateBox(BoundsBox());
+}
+
+}  // namespace platform

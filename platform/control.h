@@ -1,0 +1,122 @@
+// Visible controls. A TWinControl is backed by a Qt widget; a TGraphicControl owns
+// no widget and is painted by its parent. Bounds are relative to the parent's
+// client area and may lie anywhere in the 32-bit plane.
+#pragma once
+
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/graphics.h"
+
+class QPainter;
+
+namespace platform {
+
+class TWinControl;
+class TGraphicControl;
+
+// A rectangle in 64-bit arithmetic, so that Left + Width never overflows.
+struct TBox {
+    std::int64_t Left, Top, Right, Bottom;  // half-open: [Left, Right) x [Top, Bottom)
+    bool IsEmpty() const { return Left >= Right || Top >= Bottom; }
+    TBox Intersected(const TBox& Other) const;
+};
+
+class TControl : public TComponent {
+  public:
+    explicit TControl(TComponent* Owner) : TComponent(Owner) {}
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent_; }
+    virtual void SetParent(TWinControl* Parent);
+
+    std::int32_t Left() const { return left_; }
+    std::int32_t Top() const { return top_; }
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+    void SetLeft(std::int32_t Value) { SetBounds(Value, top_, width_, height_); }
+    void SetTop(std::int32_t Value) { SetBounds(left_, Value, width_, height_); }
+    void SetWidth(std::int32_t Value) { SetBounds(left_, top_, Value, height_); }
+    void SetHeight(std::int32_t Value) { SetBounds(left_, top_, width_, Value); }
+    // Setting the bounds it already has does nothing.
+    void SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height);
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& Value);
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor Value);
+
+    // The control's box in its parent's client coordinates.
+    TBox BoundsBox() const;
+
+  protected:
+    virtual void BoundsChanged(const TBox& Old) = 0;
+    virtual void CaptionChanged() {}
+    virtual void ColorChanged() {}
+
+  private:
+    friend class TWinControl;
+    TWinControl* parent_ = nullptr;
+    std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    std::string caption_;
+    TColor color_ = clBtnFace;
+};
+
+class TWinControl : public TControl {
+  public:
+    // Takes ownership of Widget (which has no Qt parent yet).
+    TWinControl(TComponent* Owner, QWidget* Widget);
+    ~TWinControl() override;
+
+    QWidget* Widget() const { return widget_; }
+    void SetParent(TWinControl* Parent) override;
+
+    int TabOrder() const { return tabOrder_; }
+    // Position among the parent's tab stops; the parent chains them in this order.
+    void SetTabOrder(int Value);
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool Value);
+
+    const std::vector<TControl*>& Controls() const { return controls_; }
+
+    // Repaints the part of Box that lies in the client area; nothing if none does.
+    void InvalidateBox(const TBox& Box);
+    // Paints the graphic children that meet Area, in creation order.
+    void PaintGraphicControls(QPainter& Painter, const QRect& Area) const;
+
+  protected:
+    void BoundsChanged(const TBox& Old) override;
+    void ColorChanged() override;
+
+  private:
+    friend class TControl;
+    void insertControl(TControl* Control);
+    void removeControl(TControl* Control);
+    void updateTabChain();
+
+    QPointer<QWidget> widget_;
+    std::vector<TControl*> controls_;
+    std::vector<const TGraphicControl*> graphics_;  // the graphic ones among controls_
+    int tabOrder_ = -1;
+    bool tabStop_ = true;
+};
+
+class TGraphicControl : public TControl {
+  public:
+    explicit TGraphicControl(TComponent* Owner) : TControl(Owner) {}
+    void SetParent(TWinControl* Parent) override;
+    // Paints the control in its parent's client coordinates; Area is the part to paint.
+    virtual void Paint(QPainter& Painter, const QRect& Area) const = 0;
+
+  protected:
+    void BoundsChanged(const TBox& Old) override;
+    void Invalidate();
+};
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The top-level window and its placement.
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/frame_extents.h"
+
+namespace platform {
+
+namespace {
+
+// The form's client area: paints the background and any graphic controls on it.
+class FormWidget final : public QWidget {
+  public:
+    explicit FormWidget(TForm* Form) : form_(Form) {}
+
+  protected:
+    void paintEvent(QPaintEvent* Event) override {
+        if (form_->Controls().empty()) return;
+        QPainter painter(this);
+        form_->PaintGraphicControls(painter, Event->rect());
+    }
+
+  private:
+    TForm* form_;
+};
+
+}  // namespace
+
+TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
+    Widget()->setAutoFillBackground(true);
+    applyPalette();
+}
+
+void TForm::SetFont(const TFontInfo& Font) {
+    font_ = Font;
+    QFont font(QString::fromUtf8(Font.Name));
+    if (Font.Height < 0) {
+        font.setPixelSize(-Font.Height);
+    } else if (Font.Height > 0) {
+        // A positive height includes the internal leading; near enough for a layout.
+        font.setPixelSize(Font.Height);
+    }
+    Widget()->setFont(font);
+    applyPalette();
+}
+
+void TForm::Show() {
+    QWidget* window = Widget();
+    const FrameMargins margins = RequestFrameExtents(window);
+    const int width = std::max(1, Width() - margins.Left - margins.Right);
+    const int height = std::max(1, Height() - margins.Top - margins.Bottom);
+    // The client goes inside the frame, so that the frame stands at Left, Top.
+    window->setGeometry(Left() + margins.Left, Top() + margins.Top, width, height);
+    window->show();
+}
+
+void TForm::BoundsChanged(const TBox&) {
+    // The outer bounds take effect when the form is shown.
+    if (Widget()->isVisible()) {
+        Widget()->move(Left(), Top());
+    }
+}
+
+void TForm::CaptionChanged() { Widget()->setWindowTitle(QString::fromStdString(Caption())); }
+
+void TForm::ColorChanged() { applyPalette(); }
+
+void TForm::applyPalette() {
+    // System colours come from the style's palette, not from what was set here.
+    const QPalette system = QApplication::palette();
+    QPalette palette = Widget()->palette();
+    palette.setColor(QPalette::Window, ToQColor(Color(), system));
+    palette.setColor(QPalette::WindowText, ToQColor(font_.Color, system));
+    Widget()->setPalette(palette);
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// A top-level window. Its bounds are the outer ones (frame and title bar
+// included) where the window system tells the frame's size; controls are placed
+// in its client area and keep their places when it is resized.
+#pragma once
+
+#include "platform/control.h"
+#include "platform/graphics.h"
+
+namespace platform {
+
+class TForm : public TWinControl {
+  public:
+    explicit TForm(TComponent* Owner);
+
+    TFontInfo Font() const { return font_; }
+    void SetFont(const TFontInfo& Font);
+
+    // Places and shows the window: the frame at Left, Top with the outer size
+    // Width x Height where the frame's size is known before mapping.
+    void Show();
+
+  protected:
+    void BoundsChanged(const TBox& Old) override;
+    void CaptionChanged() override;
+    void ColorChanged() override;
+
+  private:
+    void applyPalette();
+    TFontInfo font_;
+};
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// The panel's painting: bevel, fill, caption, then the graphic controls on it.
+#include "platform/panel.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace platform {
+
+namespace {
+
+class PanelWidget final : public QWidget {
+  public:
+    explicit PanelWidget(TPanel* Panel) : panel_(Panel) {
+        // Every pixel of a paint event is painted, so Qt need not clear first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* Event) override {
+        QPainter painter(this);
+        panel_->PaintArea(painter, Event->rect());
+    }
+
+  private:
+    TPanel* panel_;
+};
+
+}  // namespace
+
+TPanel::TPanel(TComponent* Owner) : TWinControl(Owner, new PanelWidget(this)) { SetTabStop(false); }
+
+void TPanel::SetBevelOuter(TBevelCut Value) {
+    if (Value == bevelOuter_) return;
+    bevelOuter_ = Value;
+    if (Widget()) Widget()->update();
+}
+
+void TPanel::CaptionChanged() {
+    if (Widget()) Widget()->update();
+}
+
+void TPanel::PaintArea(QPainter& Painter, const QRect& Area) const {
+    const QWidget* widget = Widget();
+    const QRect client = widget->rect();
+    const QPalette& palette = widget->palette();
+    Painter.setClipRect(Area);
+
+    QRect inner = client;
+    if (bevelOuter_ != bvNone && client.width() > 1 && client.height() > 1) {
+        const QColor light = ToQColor(clBtnHighlight, palette);
+        const QColor dark = ToQColor(clBtnShadow, palette);
+        const QColor topLeft = bevelOuter_ == bvRaised ? light : dark;
+        const QColor bottomRight = bevelOuter_ == bvRaised ? dark : light;
+        const int right = client.right(), bottom = client.bottom();
+        Painter.fillRect(QRect(0, 0, client.width() - 1, 1), topLeft);
+        Painter.fillRect(QRect(0, 1, 1, client.height() - 2), topLeft);
+        Painter.fillRect(QRect(right, 0, 1, client.height()), bottomRight);
+        Painter.fillRect(QRect(0, bottom, client.width() - 1, 1), bottomRight);
+        inner = client.adjusted(1, 1, -1, -1);
+    }
+    Painter.fillRect(inner.intersected(Area), ToQColor(Color(), palette));
+    if (!Caption().empty()) {
+        Painter.setPen(palette.color(QPalette::WindowText));
+        Painter.drawText(inner, Qt::AlignCenter, QString::fromStdString(Caption()));
+    }
+    PaintGraphicControls(Painter, Area);
+}
+
+}  // namespace platform

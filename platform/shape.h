@@ -1,0 +1,36 @@
+// A shape drawn by its parent: a filled figure inscribed in its box with an
+// outline. It owns no widget, so its box may be anywhere, even far outside.
+#pragma once
+
+#include "platform/control.h"
+
+namespace platform {
+
+enum class TShapeType { stRectangle, stCircle };
+using enum TShapeType;
+
+class TShape : public TGraphicControl {
+  public:
+    explicit TShape(TComponent* Owner) : TGraphicControl(Owner) {}
+
+    TShapeType Shape() const { return shape_; }
+    void SetShape(TShapeType Value);
+    TColor BrushColor() const { return brushColor_; }
+    void SetBrushColor(TColor Value);
+    TColor PenColor() const { return penColor_; }
+    void SetPenColor(TColor Value);
+    int PenWidth() const { return penWidth_; }
+    void SetPenWidth(int Value);
+
+    void Paint(QPainter& Painter, const QRect& Area) const override;
+
+  private:
+    void changed();
+
+    TShapeType shape_ = stRectangle;
+    TColor brushColor_ = clWhite;
+    TColor penColor_ = clBlack;
+    int penWidth_ = 1;
+};
+
+}  // namespace platform

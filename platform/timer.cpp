@@ -1,0 +1,107 @@
+// The timer's countdown: one timerfd and the socket notifier that watches it.
+// Each start takes a fresh descriptor, so a process out of descriptors gets the
+// error at the start that could not be served, and the next start may succeed.
+#include "platform/timer.h"
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+
+#include "platform/application.h"
+#include "platform/exceptions.h"
+
+namespace platform {
+
+namespace {
+
+timespec toTimespec(std::uint32_t milliseconds) {
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    t.tv_nsec = static_cast<long>(milliseconds % 1000) * 1'000'000L;
+    return t;
+}
+
+}  // namespace
+
+class TTimer::Countdown {
+  public:
+    Countdown(int Fd, TTimer* Timer)
+        : fd(Fd), notifier(new QSocketNotifier(Fd, QSocketNotifier::Read)) {
+        QObject::connect(notifier, &QSocketNotifier::activated, [this, Timer] {
+            // Reading resets the count of expirations: however many passed, one tick.
+            std::uint64_t expirations = 0;
+            if (::read(fd, &expirations, sizeof expirations) != sizeof expirations) return;
+            Timer->tick();
+        });
+    }
+    ~Countdown() {
+        // The notifier may be the sender of the signal being handled right now.
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        ::close(fd);
+    }
+    Countdown(const Countdown&) = delete;
+    Countdown& operator=(const Countdown&) = delete;
+
+    int fd;
+    QSocketNotifier* notifier;
+};
+
+TTimer::TTimer(TComponent* Owner) : TComponent(Owner) {}
+
+TTimer::~TTimer() = default;
+
+void TTimer::SetEnabled(bool Value) {
+    if (Value == enabled_) return;
+    enabled_ = Value;
+    update();
+}
+
+void TTimer::SetInterval(std::uint32_t Value) {
+    if (Value == interval_) return;
+    interval_ = Value;
+    update();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent Value) {
+    onTimer_ = std::move(Value);
+    update();
+}
+
+std::chrono::nanoseconds TTimer::TimeToNextTick() const {
+    if (!countdown_) return std::chrono::nanoseconds::max();
+    itimerspec current{};
+    if (::timerfd_gettime(countdown_->fd, &current) != 0) return std::chrono::nanoseconds::max();
+    return std::chrono::seconds(current.it_value.tv_sec) +
+           std::chrono::nanoseconds(current.it_value.tv_nsec);
+}
+
+void TTimer::update() {
+    countdown_.reset();
+    if (!enabled_ || interval_ == 0 || !onTimer_) return;
+
+    const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0) throw EOutOfResources("Not enough timers available");
+    itimerspec period{};
+    period.it_value = toTimespec(interval_);
+    period.it_interval = period.it_value;
+    if (::timerfd_settime(fd, 0, &period, nullptr) != 0) {
+        ::close(fd);
+        throw EOutOfResources("Not enough timers available");
+    }
+    countdown_ = std::make_unique<Countdown>(fd, this);
+}
+
+void TTimer::tick() {
+    // While the handler runs (and any box it opens), this timer's notifier is
+    // off: a tick never runs inside another, and what came due meanwhile is
+    // delivered once when the handler returns.
+    Countdown* running = countdown_.get();
+    running->notifier->setEnabled(false);
+    Invoke(onTimer_, this);
+    if (countdown_.get() == running) running->notifier->setEnabled(true);
+}
+
+}  // namespace platform
