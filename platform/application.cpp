@@ -19,10 +19,6 @@ namespace {
 // every tick cannot pile up memory while a box is open.
 constexpr std::size_t kMaxPendingMessages = 64;
 
-}  // namespace
-
-namespace {
-
 QtMessageHandler previousHandler = nullptr;
 QString lastStartupWarning;
 
@@ -36,9 +32,11 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
-    if (type == QtWarningMsg && context.category &&
+    // The window system's own complaints are held back: the first one is the
+    // reason given if start-up fails, and is passed on if it does not.
+    if (type != QtDebugMsg && context.category &&
         std::strncmp(context.category, "qt.qpa", 6) == 0) {
-        lastStartupWarning = text;
+        if (lastStartupWarning.isEmpty()) lastStartupWarning = text;
         return;
     }
     if (previousHandler) previousHandler(type, context, text);

@@ -1,0 +1,193 @@
+// The main window on Qt's offscreen platform: every control where the layout
+// puts it, the field and the circle as painted, tab order, labels that fit,
+// and the circle standing still while ticks arrive.
+#include "window/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "motion/bounce.h"
+#include "test_support.h"
+
+using platform::TObject;
+
+namespace {
+
+class Form1Test : public testing::Test {
+protected:
+    void SetUp() override {
+        StepX = 0;
+        StepY = 0;
+        form = owner.CreateComponent<TForm1>();
+    }
+
+    void show() {
+        form->Show();
+        form->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    }
+
+    QRect geometryOf(const platform::TWinControl* c) const { return c->Widget()->geometry(); }
+
+    platform::TComponent owner{nullptr};
+    TForm1* form = nullptr;
+};
+
+TEST_F(Form1Test, ComponentsInOrderWithTheirNames) {
+    const char* names[] = {"Panel1",  "Timer1",       "Button1",      "Button2",
+                           "Shape1",  "LabeledEdit1", "LabeledEdit2", "LabeledEdit3"};
+    ASSERT_EQ(form->ComponentCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(form->Components(i)->Name(), names[i]);
+    EXPECT_EQ(form->Caption(), "Тиволан");
+    EXPECT_EQ(form->Widget()->windowTitle(), QString::fromUtf8("Тиволан"));
+    EXPECT_EQ(form->Timer1->Interval(), 5u);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_TRUE(form->Timer1->Counting());
+}
+
+TEST_F(Form1Test, EveryControlStandsWhereTheLayoutPutsIt) {
+    show();
+    // No window manager here: the window itself has the outer bounds.
+    EXPECT_EQ(form->Widget()->geometry(), QRect(292, 173, 732, 479));
+    EXPECT_EQ(geometryOf(form->Panel1), QRect(8, 8, 705, 385));
+    EXPECT_EQ(geometryOf(form->Button1), QRect(8, 416, 75, 25));
+    EXPECT_EQ(geometryOf(form->Button2), QRect(96, 416, 75, 25));
+    EXPECT_EQ(geometryOf(form->LabeledEdit1), QRect(224, 416, 97, 21));
+    EXPECT_EQ(geometryOf(form->LabeledEdit2), QRect(336, 416, 97, 21));
+    EXPECT_EQ(geometryOf(form->LabeledEdit3), QRect(448, 416, 97, 21));
+    EXPECT_EQ(form->Shape1->Parent(), form->Panel1);
+    EXPECT_EQ(form->Shape1->BoundsBox().Left, 256);
+    EXPECT_EQ(form->Shape1->Top(), 288);
+    EXPECT_EQ(form->Shape1->Width(), 65);
+    EXPECT_EQ(form->Shape1->Height(), 65);
+
+    struct Expect {
+        platform::TLabeledEdit* edit;
+        const char* text;
+        int left;
+    } labels[] = {{form->LabeledEdit1, "Шаг по вертикали", 224},
+                  {form->LabeledEdit2, "Шаг по горизонтали", 336},
+                  {form->LabeledEdit3, "Шаг по времени", 448}};
+    for (const auto& l : labels) {
+        QLabel* label = l.edit->EditLabel().Widget();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(l.text));
+        EXPECT_EQ(label->geometry().left(), l.left) << l.text;
+        EXPECT_EQ(label->geometry().top(), 400) << l.text;
+        EXPECT_EQ(label->geometry().height(), 13) << l.text;
+        EXPECT_EQ(label->buddy(), l.edit->Widget());
+        EXPECT_EQ(l.edit->Widget()->accessibleName(), QString::fromUtf8(l.text));
+        EXPECT_TRUE(l.edit->Text().empty());
+    }
+    EXPECT_EQ(static_cast<QPushButton*>(form->Button1->Widget())->text(), QString::fromUtf8("Пуск"));
+    EXPECT_EQ(static_cast<QPushButton*>(form->Button2->Widget())->text(), QString::fromUtf8("Стоп"));
+}
+
+TEST_F(Form1Test, LabelsFitTheirPlacesWithoutOverlap) {
+    show();
+    platform::TLabeledEdit* edits[] = {form->LabeledEdit1, form->LabeledEdit2, form->LabeledEdit3};
+    for (int i = 0; i < 3; ++i) {
+        QLabel* label = edits[i]->EditLabel().Widget();
+        const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        const int textHeight = QFontMetrics(label->font()).height();
+        EXPECT_LE(textWidth, label->width()) << label->text().toStdString();
+        EXPECT_LE(textHeight, label->height() + 1) << label->text().toStdString();
+        // Room to the next label, or to the window's edge for the last one.
+        const int limit = i < 2 ? edits[i + 1]->Left() : form->Widget()->width();
+        EXPECT_LT(label->x() + textWidth, limit) << label->text().toStdString();
+    }
+    EXPECT_EQ(form->Widget()->font().pixelSize(), 11);
+}
+
+TEST_F(Form1Test, LeavesNoEditEditableLengthLimit) {
+    auto* edit = static_cast<QLineEdit*>(form->LabeledEdit1->Widget());
+    EXPECT_GT(edit->maxLength(), 1'000'000);
+}
+
+TEST_F(Form1Test, FieldAndCircleArePaintedAsLaidOut) {
+    show();
+    const QImage image = form->Panel1->Widget()->grab().toImage();
+    ASSERT_EQ(image.size(), QSize(705, 385));
+    const QPalette palette = form->Panel1->Widget()->palette();
+    const QColor light = palette.color(QPalette::Light), dark = palette.color(QPalette::Dark);
+    ASSERT_NE(light, dark);
+    const QColor aqua(0, 255, 255), navy(0, 0, 128), black(0, 0, 0);
+    struct Probe {
+        int x, y;
+        QColor want;
+        const char* what;
+    } probes[] = {
+        {300, 0, light, "top bevel"},          {0, 200, light, "left bevel"},
+        {300, 384, dark, "bottom bevel"},      {704, 200, dark, "right bevel"},
+        {1, 1, aqua, "fill inside the bevel"}, {703, 383, aqua, "fill at the far corner"},
+        {288, 320, navy, "circle's centre"},   {288, 288, black, "circle's top outline"},
+        {288, 352, black, "circle's bottom"},  {256, 320, black, "circle's left outline"},
+        {320, 320, black, "circle's right"},   {257, 289, aqua, "box's top-left corner"},
+        {319, 351, aqua, "box's bottom-right"}, {321, 320, aqua, "just right of the box"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(image.pixel(p.x, p.y), p.want.rgb())
+            << p.what << " at " << p.x << "," << p.y << ": "
+            << image.pixelColor(p.x, p.y).name().toStdString();
+    EXPECT_EQ(form->Widget()->palette().color(QPalette::Window),
+              QApplication::palette().color(QPalette::Button));
+}
+
+TEST_F(Form1Test, CircleStandsStillWhileTicksArrive) {
+    int ticks = 0;
+    const platform::TNotifyEvent tick = form->Timer1->OnTimer();
+    form->Timer1->SetOnTimer([&](TObject* s) {
+        ++ticks;
+        tick(s);
+    });
+    show();
+    ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 20; }, 3000));
+    EXPECT_EQ(form->Shape1->Left(), 256);
+    EXPECT_EQ(form->Shape1->Top(), 288);
+    EXPECT_EQ(StepX, 0);
+    EXPECT_EQ(StepY, 0);
+}
+
+TEST_F(Form1Test, EachTickAppliesTheBounceRuleToTheCircle) {
+    form->Shape1->SetBounds(636, 100, 65, 65);
+    StepX = 5;
+    StepY = -3;
+    form->Timer1Timer(form->Timer1);
+    EXPECT_EQ(form->Shape1->Left(), 641);
+    EXPECT_EQ(form->Shape1->Top(), 97);
+    form->Timer1Timer(form->Timer1);
+    EXPECT_EQ(form->Shape1->Left(), 636);
+    EXPECT_EQ(StepX, -5);
+}
+
+TEST_F(Form1Test, TabMovesThroughButtonsThenEdits) {
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    form->Button1->Widget()->setFocus();
+    QWidget* order[] = {form->Button2->Widget(), form->LabeledEdit1->Widget(),
+                        form->LabeledEdit2->Widget(), form->LabeledEdit3->Widget(),
+                        form->Button1->Widget()};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+    EXPECT_EQ(form->Panel1->Widget()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(Form1Test, ResizingMovesAndResizesNothing) {
+    show();
+    form->Widget()->resize(1200, 900);
+    test_support::spin(20);
+    EXPECT_EQ(geometryOf(form->Panel1), QRect(8, 8, 705, 385));
+    EXPECT_EQ(geometryOf(form->LabeledEdit3), QRect(448, 416, 97, 21));
+    EXPECT_EQ(form->Panel1->Width(), 705);
+    EXPECT_EQ(form->Panel1->Height(), 385);
+}
+
+}  // namespace

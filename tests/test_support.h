@@ -1,0 +1,84 @@
+// Helpers shared by the widget tests: waiting on the event loop, closing the
+// message box that a handler's error opens, running out of file descriptors.
+#pragma once
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// Runs the event loop until Done() holds or Ms milliseconds have passed; whether
+// it holds. Unlike QTest::qWaitFor it never sleeps between events, so timers
+// keep their own pace while it waits.
+template <class Predicate>
+bool waitFor(Predicate&& Done, int Ms) {
+    QDeadlineTimer deadline(Ms);
+    QTimer wake;  // ends the last wait at the deadline
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!Done()) {
+        if (deadline.hasExpired()) return Done();
+        if (!wake.isActive()) wake.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Runs the event loop for Ms milliseconds.
+inline void spin(int Ms) {
+    waitFor([] { return false; }, Ms);
+}
+
+// Closes each message box as it opens and records its text and icon.
+class MessageBoxCloser {
+public:
+    struct Seen {
+        std::string Text;
+        QMessageBox::Icon Icon;
+        int Buttons;
+    };
+
+    MessageBoxCloser() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (onOpen) onOpen(*box);
+            seen.push_back({box->text().toStdString(), box->icon(),
+                            static_cast<int>(box->buttons().size())});
+            box->accept();
+        });
+        timer_.start();
+    }
+
+    std::function<void(QMessageBox&)> onOpen;
+    std::vector<Seen> seen;
+
+private:
+    QTimer timer_;
+};
+
+// Takes every free file descriptor below a lowered soft limit, so that the next
+// open() in this process fails with EMFILE; gives them back when destroyed.
+class DescriptorExhaustion {
+public:
+    DescriptorExhaustion();
+    ~DescriptorExhaustion();
+    DescriptorExhaustion(const DescriptorExhaustion&) = delete;
+    DescriptorExhaustion& operator=(const DescriptorExhaustion&) = delete;
+    // Frees one descriptor, so that exactly one more can be opened.
+    void releaseOne();
+
+private:
+    std::vector<int> held_;
+    unsigned long oldSoftLimit_ = 0;
+};
+
+}  // namespace test_support

@@ -1,0 +1,94 @@
+# Sourced by the tests that act as a user: a private Xvfb with openbox as the
+# window manager, torn down when the test exits, and helpers to read windows
+# and pixels.
+set -euo pipefail
+
+XS_TMP=$(mktemp -d)
+XS_PIDS=()
+xs_cleanup() {
+    for pid in "${XS_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$XS_TMP"
+}
+trap xs_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display and exports DISPLAY.
+xs_start_x() {
+    local fifo="$XS_TMP/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$fifo" \
+        >"$XS_TMP/xvfb.log" 2>&1 &
+    XS_PIDS+=($!)
+    local number
+    read -r -t 10 number <"$fifo" || fail "Xvfb did not start: $(cat "$XS_TMP/xvfb.log")"
+    export DISPLAY=":$number"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    export XDG_RUNTIME_DIR="$XS_TMP/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Starts openbox and waits until it manages windows.
+xs_start_wm() {
+    HOME="$XS_TMP" openbox --sm-disable >"$XS_TMP/openbox.log" 2>&1 &
+    XS_PIDS+=($!)
+    for _ in $(seq 100); do
+        if xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; then return 0; fi
+        sleep 0.05
+    done
+    fail "openbox did not come up: $(cat "$XS_TMP/openbox.log")"
+}
+
+# Prints the id of the visible window titled $1, waiting up to 10 s.
+xs_find_window() {
+    local id
+    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) ||
+        fail "no window titled $1"
+    echo "$id"
+}
+
+# Prints the frame around a client window: its ancestor whose parent is the root.
+xs_frame_of() {
+    local id=$1 root parent
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    while :; do
+        parent=$(xwininfo -children -id "$id" | awk '/Parent window id:/ {print $4}')
+        [ "$(printf '%d' "$parent")" = "$(printf '%d' "$root")" ] && break
+        id=$parent
+    done
+    echo "$id"
+}
+
+# Prints "x y width height" of a window, x and y absolute.
+xs_geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# Takes a screenshot of the whole screen into $1 (PNG).
+xs_screenshot() {
+    xwd -silent -root | /usr/bin/convert xwd:- -depth 8 "png:$1"
+}
+
+# Prints "r,g,b" of pixel $2,$3 of image $1.
+xs_pixel() {
+    /usr/bin/convert "$1" -format \
+        "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+# Waits up to $2 seconds for process $1, a child of this shell, to end; sets
+# XS_EXIT to its exit code, or to "still running".
+xs_wait_exit() {
+    local pid=$1 limit=$2
+    XS_EXIT="still running"
+    for _ in $(seq $((limit * 20))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            XS_EXIT=0
+            wait "$pid" || XS_EXIT=$?
+            return 0
+        fi
+        sleep 0.05
+    done
+}
