@@ -20,7 +20,7 @@ using platform::TObject;
 namespace {
 
 class Form1Test : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         StepX = 0;
         StepY = 0;
@@ -40,8 +40,8 @@ protected:
 };
 
 TEST_F(Form1Test, ComponentsInOrderWithTheirNames) {
-    const char* names[] = {"Panel1",  "Timer1",       "Button1",      "Button2",
-                           "Shape1",  "LabeledEdit1", "LabeledEdit2", "LabeledEdit3"};
+    const char* names[] = {"Panel1", "Timer1",       "Button1",      "Button2",
+                           "Shape1", "LabeledEdit1", "LabeledEdit2", "LabeledEdit3"};
     ASSERT_EQ(form->ComponentCount(), 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(form->Components(i)->Name(), names[i]);
     EXPECT_EQ(form->Caption(), "Тиволан");
@@ -85,8 +85,10 @@ TEST_F(Form1Test, EveryControlStandsWhereTheLayoutPutsIt) {
         EXPECT_EQ(l.edit->Widget()->accessibleName(), QString::fromUtf8(l.text));
         EXPECT_TRUE(l.edit->Text().empty());
     }
-    EXPECT_EQ(static_cast<QPushButton*>(form->Button1->Widget())->text(), QString::fromUtf8("Пуск"));
-    EXPECT_EQ(static_cast<QPushButton*>(form->Button2->Widget())->text(), QString::fromUtf8("Стоп"));
+    EXPECT_EQ(static_cast<QPushButton*>(form->Button1->Widget())->text(),
+              QString::fromUtf8("Пуск"));
+    EXPECT_EQ(static_cast<QPushButton*>(form->Button2->Widget())->text(),
+              QString::fromUtf8("Стоп"));
 }
 
 TEST_F(Form1Test, LabelsFitTheirPlacesWithoutOverlap) {
@@ -123,12 +125,12 @@ TEST_F(Form1Test, FieldAndCircleArePaintedAsLaidOut) {
         QColor want;
         const char* what;
     } probes[] = {
-        {300, 0, light, "top bevel"},          {0, 200, light, "left bevel"},
-        {300, 384, dark, "bottom bevel"},      {704, 200, dark, "right bevel"},
-        {1, 1, aqua, "fill inside the bevel"}, {703, 383, aqua, "fill at the far corner"},
-        {288, 320, navy, "circle's centre"},   {288, 288, black, "circle's top outline"},
-        {288, 352, black, "circle's bottom"},  {256, 320, black, "circle's left outline"},
-        {320, 320, black, "circle's right"},   {257, 289, aqua, "box's top-left corner"},
+        {300, 0, light, "top bevel"},           {0, 200, light, "left bevel"},
+        {300, 384, dark, "bottom bevel"},       {704, 200, dark, "right bevel"},
+        {1, 1, aqua, "fill inside the bevel"},  {703, 383, aqua, "fill at the far corner"},
+        {288, 320, navy, "circle's centre"},    {288, 288, black, "circle's top outline"},
+        {288, 352, black, "circle's bottom"},   {256, 320, black, "circle's left outline"},
+        {320, 320, black, "circle's right"},    {257, 289, aqua, "box's top-left corner"},
         {319, 351, aqua, "box's bottom-right"}, {321, 320, aqua, "just right of the box"},
     };
     for (const Probe& p : probes)

@@ -25,7 +25,8 @@ bool waitFor(Predicate&& Done, int Ms) {
     wake.setTimerType(Qt::PreciseTimer);
     while (!Done()) {
         if (deadline.hasExpired()) return Done();
-        if (!wake.isActive()) wake.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        if (!wake.isActive())
+            wake.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
@@ -38,7 +39,7 @@ inline void spin(int Ms) {
 
 // Closes each message box as it opens and records its text and icon.
 class MessageBoxCloser {
-public:
+  public:
     struct Seen {
         std::string Text;
         QMessageBox::Icon Icon;
@@ -51,8 +52,8 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             if (onOpen) onOpen(*box);
-            seen.push_back({box->text().toStdString(), box->icon(),
-                            static_cast<int>(box->buttons().size())});
+            seen.push_back(
+                {box->text().toStdString(), box->icon(), static_cast<int>(box->buttons().size())});
             box->accept();
         });
         timer_.start();
@@ -61,14 +62,14 @@ public:
     std::function<void(QMessageBox&)> onOpen;
     std::vector<Seen> seen;
 
-private:
+  private:
     QTimer timer_;
 };
 
 // Takes every free file descriptor below a lowered soft limit, so that the next
 // open() in this process fails with EMFILE; gives them back when destroyed.
 class DescriptorExhaustion {
-public:
+  public:
     DescriptorExhaustion();
     ~DescriptorExhaustion();
     DescriptorExhaustion(const DescriptorExhaustion&) = delete;
@@ -76,7 +77,7 @@ public:
     // Frees one descriptor, so that exactly one more can be opened.
     void releaseOne();
 
-private:
+  private:
     std::vector<int> held_;
     unsigned long oldSoftLimit_ = 0;
 };

@@ -32,7 +32,7 @@ bool throws(F&& f) {
 }
 
 class TimerTest : public testing::Test {
-protected:
+  protected:
     TTimer* makeTimer(std::uint32_t interval, bool enabled = true) {
         TTimer* timer = owner.CreateComponent<TTimer>();
         timer->SetEnabled(enabled);

@@ -23,6 +23,11 @@ class TForm1 : public platform::TForm {
     platform::TLabeledEdit* LabeledEdit3 = nullptr;
 
     void Timer1Timer(platform::TObject* Sender);
+    void Button1Click(platform::TObject* Sender);
+    void Button2Click(platform::TObject* Sender);
+    void LabeledEdit1Change(platform::TObject* Sender);
+    void LabeledEdit2Change(platform::TObject* Sender);
+    void LabeledEdit3Change(platform::TObject* Sender);
 };
 
 extern TForm1* Form1;

@@ -1,0 +1,237 @@
+// The five handlers through the real widgets: typed steps move the circle on the
+// right axes, intermediate texts take effect while typing, the buttons start and
+// stop the ticks under the timer's rules, and the interval edit sets the ticks.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "motion/bounce.h"
+#include "platform/application.h"
+#include "platform/exceptions.h"
+#include "test_support.h"
+#include "window/form1.h"
+
+using platform::TObject;
+using test_support::spin;
+using test_support::waitFor;
+
+namespace {
+
+class Form1HandlersTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        StepX = 0;
+        StepY = 0;
+        form = owner.CreateComponent<TForm1>();
+        // Count the ticks on the way to the real handler.
+        const platform::TNotifyEvent tick = form->Timer1->OnTimer();
+        form->Timer1->SetOnTimer([this, tick](TObject* s) {
+            ++ticks;
+            tick(s);
+        });
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    }
+
+    QLineEdit* edit(platform::TLabeledEdit* e) { return static_cast<QLineEdit*>(e->Widget()); }
+
+    // Types Text into the edit as key events that carry text, so Cyrillic works too.
+    void type(platform::TLabeledEdit* e, const QString& text) {
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, edit(e), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    void clear(platform::TLabeledEdit* e) {
+        QTest::keyClick(edit(e), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit(e), Qt::Key_Backspace);
+    }
+
+    void click(platform::TButton* b) { QTest::mouseClick(b->Widget(), Qt::LeftButton); }
+
+    // Lets N more ticks arrive.
+    void ticksPass(int n) {
+        const int until = ticks + n;
+        ASSERT_TRUE(waitFor([&] { return ticks >= until; }, 3000));
+    }
+
+    platform::TComponent owner{nullptr};
+    TForm1* form = nullptr;
+    int ticks = 0;
+};
+
+TEST_F(Form1HandlersTest, NoHandlerRunsWhileTheWindowIsCreated) {
+    StepX = 12345;
+    StepY = -12345;
+    TForm1* another = owner.CreateComponent<TForm1>();
+    EXPECT_EQ(StepX, 12345);
+    EXPECT_EQ(StepY, -12345);
+    EXPECT_EQ(another->Timer1->Interval(), 5u);
+}
+
+// The edit labelled "vertical" drives the horizontal step, and the other way round.
+TEST_F(Form1HandlersTest, SevenPixelsPerTickOnTheCrossedAxes) {
+    for (int axis = 0; axis < 2; ++axis) {
+        click(form->Button2);
+        form->Shape1->SetBounds(256, 100, 65, 65);
+        clear(form->LabeledEdit1);
+        clear(form->LabeledEdit2);
+        type(axis == 0 ? form->LabeledEdit1 : form->LabeledEdit2, "7");
+        EXPECT_EQ(StepX, axis == 0 ? 7 : 0);
+        EXPECT_EQ(StepY, axis == 0 ? 0 : 7);
+        EXPECT_EQ(form->Shape1->Left(), 256) << "a new step moves nothing by itself";
+
+        click(form->Button1);
+        const int before = ticks;
+        ticksPass(5);
+        click(form->Button2);
+        const int moved = ticks - before;
+        if (axis == 0) {
+            EXPECT_EQ(form->Shape1->Left(), 256 + 7 * moved);
+            EXPECT_EQ(form->Shape1->Top(), 100);
+        } else {
+            EXPECT_EQ(form->Shape1->Left(), 256);
+            EXPECT_EQ(form->Shape1->Top(), 100 + 7 * moved);
+        }
+    }
+}
+
+TEST_F(Form1HandlersTest, IntermediateTextsTakeEffectWhileTyping) {
+    type(form->LabeledEdit2, "-");
+    EXPECT_EQ(StepY, 0);
+    type(form->LabeledEdit2, "5");
+    EXPECT_EQ(StepY, -5);
+    type(form->LabeledEdit2, " ");
+    EXPECT_EQ(StepY, 5);
+    QTest::keyClick(edit(form->LabeledEdit2), Qt::Key_Backspace);
+    EXPECT_EQ(StepY, -5);
+    QTest::keyClick(edit(form->LabeledEdit2), Qt::Key_Z, Qt::ControlModifier);  // undo
+    EXPECT_EQ(edit(form->LabeledEdit2)->text(), QString("-5 "));
+    EXPECT_EQ(StepY, 5);
+    type(form->LabeledEdit1, QString::fromUtf8("7я"));
+    EXPECT_EQ(StepX, 7);
+    clear(form->LabeledEdit1);
+    type(form->LabeledEdit1, QString::fromUtf8("я7"));
+    EXPECT_EQ(StepX, 0);
+}
+
+TEST_F(Form1HandlersTest, PasteAndCutAreChangesToo) {
+    edit(form->LabeledEdit1)->setText("");
+    QApplication::clipboard()->setText("$1F");
+    QTest::keyClick(edit(form->LabeledEdit1), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(StepX, 31);
+    QTest::keyClick(edit(form->LabeledEdit1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit(form->LabeledEdit1), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(StepX, 0);
+}
+
+TEST_F(Form1HandlersTest, ClearingAStepStopsThatAxisWhereTheCircleIs) {
+    type(form->LabeledEdit1, "3");
+    type(form->LabeledEdit2, "2");
+    ticksPass(3);
+    clear(form->LabeledEdit1);
+    EXPECT_EQ(StepX, 0);
+    const int left = form->Shape1->Left(), top = form->Shape1->Top();
+    ticksPass(3);
+    EXPECT_EQ(form->Shape1->Left(), left);
+    EXPECT_GT(form->Shape1->Top(), top);
+}
+
+TEST_F(Form1HandlersTest, ButtonsFollowTheSameValueRule) {
+    form->Timer1->SetInterval(300);
+    spin(120);
+    const auto left = form->Timer1->TimeToNextTick();
+    click(form->Button1);  // already enabled: the countdown goes on
+    EXPECT_LE(form->Timer1->TimeToNextTick(), left);
+
+    click(form->Button2);
+    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->Timer1->Counting());
+    click(form->Button2);
+    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_EQ(form->Timer1->Interval(), 300u) << "Стоп leaves the interval";
+
+    click(form->Button1);
+    EXPECT_TRUE(form->Timer1->Counting());
+    EXPECT_GT(form->Timer1->TimeToNextTick(), std::chrono::milliseconds(250));
+}
+
+TEST_F(Form1HandlersTest, StopAndStartResumeFromTheSamePlace) {
+    type(form->LabeledEdit1, "4");
+    ticksPass(2);
+    click(form->Button2);
+    const int left = form->Shape1->Left();
+    spin(30);
+    EXPECT_EQ(form->Shape1->Left(), left);
+    EXPECT_EQ(StepX, 4);
+    click(form->Button1);
+    ticksPass(1);
+    EXPECT_GT(form->Shape1->Left(), left);
+}
+
+TEST_F(Form1HandlersTest, IntervalEditSetsTheTicks) {
+    type(form->LabeledEdit1, "1");
+    // Empty interval: no ticks, whatever the buttons say.
+    type(form->LabeledEdit3, "x");
+    EXPECT_EQ(form->Timer1->Interval(), 0u);
+    EXPECT_FALSE(form->Timer1->Counting());
+    click(form->Button1);
+    EXPECT_FALSE(form->Timer1->Counting());
+    const int left = form->Shape1->Left();
+    spin(30);
+    EXPECT_EQ(form->Shape1->Left(), left);
+
+    clear(form->LabeledEdit3);
+    type(form->LabeledEdit3, "300");
+    EXPECT_EQ(form->Timer1->Interval(), 300u);
+    EXPECT_TRUE(form->Timer1->Counting());
+    spin(120);
+    // 300 to 0300 reads the same: the running countdown goes on.
+    QTest::keyClick(edit(form->LabeledEdit3), Qt::Key_Home);
+    type(form->LabeledEdit3, "0");
+    EXPECT_EQ(edit(form->LabeledEdit3)->text(), QString("0300"));
+    EXPECT_LT(form->Timer1->TimeToNextTick(), std::chrono::milliseconds(250));
+    // 0300 to 03000 reads as another number: a fresh countdown.
+    QTest::keyClick(edit(form->LabeledEdit3), Qt::Key_End);
+    type(form->LabeledEdit3, "0");
+    EXPECT_EQ(form->Timer1->Interval(), 3000u);
+    EXPECT_GT(form->Timer1->TimeToNextTick(), std::chrono::milliseconds(2900));
+
+    clear(form->LabeledEdit3);
+    type(form->LabeledEdit3, "-15");
+    EXPECT_EQ(form->Timer1->Interval(), 4294967281u);
+    EXPECT_TRUE(form->Timer1->Counting());
+    clear(form->LabeledEdit3);
+    type(form->LabeledEdit3, "4294967296");
+    EXPECT_EQ(form->Timer1->Interval(), 0u);
+    EXPECT_FALSE(form->Timer1->Counting());
+}
+
+TEST_F(Form1HandlersTest, NoTimerLeftShowsTheErrorAndTheProgramGoesOn) {
+    test_support::MessageBoxCloser closer;
+    // Meet the message box once while descriptors are free (the sanitizers
+    // need one to check a type they have not seen).
+    platform::Invoke([](TObject*) { throw platform::EOutOfResources("warm"); }, nullptr);
+    ASSERT_EQ(closer.seen.size(), 1u);
+    type(form->LabeledEdit3, "1");
+    clear(form->LabeledEdit3);
+    ASSERT_FALSE(form->Timer1->Counting());
+    {
+        test_support::DescriptorExhaustion exhaustion;
+        type(form->LabeledEdit3, "2");
+        // The box was shown and closed inside the change handler.
+    }
+    ASSERT_EQ(closer.seen.size(), 2u);
+    EXPECT_EQ(closer.seen[1].Text, "Not enough timers available");
+    EXPECT_EQ(closer.seen[1].Icon, QMessageBox::Critical);
+    EXPECT_EQ(form->Timer1->Interval(), 2u);
+    EXPECT_FALSE(form->Timer1->Counting());
+    // The next change that can start the timer resumes the ticks.
+    type(form->LabeledEdit3, "0");
+    EXPECT_EQ(form->Timer1->Interval(), 20u);
+    EXPECT_TRUE(form->Timer1->Counting());
+    ticksPass(2);
+}
+
+}  // namespace
