@@ -2,7 +2,10 @@
 #include "platform/control.h"
 
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -56,8 +59,11 @@ TWinControl::~TWinControl() {
     // Owned components may hold widgets inside this one: they go first.
     DestroyComponents();
     for (TControl* control : controls_) control->parent_ = nullptr;
+    for (TGraphicControl* graphic : changed_) graphic->changed_ = false;
     controls_.clear();
     graphics_.clear();
+    changed_.clear();
+    frameTimer_.reset();
     delete widget_.data();
 }
 
@@ -86,7 +92,7 @@ void TWinControl::SetTabStop(bool Value) {
 
 void TWinControl::insertControl(TControl* Control) {
     controls_.push_back(Control);
-    if (auto* graphic = dynamic_cast<const TGraphicControl*>(Control)) graphics_.push_back(graphic);
+    if (auto* graphic = dynamic_cast<TGraphicControl*>(Control)) graphics_.push_back(graphic);
 }
 
 void TWinControl::removeControl(TControl* Control) {
@@ -95,7 +101,53 @@ void TWinControl::removeControl(TControl* Control) {
     const auto isControl = [Control](const TGraphicControl* g) {
         return static_cast<const TControl*>(g) == Control;
     };
-    if (std::erase_if(graphics_, isControl) > 0) InvalidateBox(Control->BoundsBox());
+    const auto found = std::find_if(graphics_.begin(), graphics_.end(), isControl);
+    if (found == graphics_.end()) return;
+    TGraphicControl* graphic = *found;
+    graphics_.erase(found);
+    if (graphic->changed_) {
+        std::erase(changed_, graphic);
+        graphic->changed_ = false;
+    }
+    InvalidateBox(graphic->shown_);
+}
+
+void TWinControl::graphicChanged(TGraphicControl* Control) {
+    if (!widget_ || !widget_->isVisible()) {
+        // Nothing is on the screen yet: take the new place at once.
+        Control->shown_ = Control->BoundsBox();
+        return;
+    }
+    if (!Control->changed_) {
+        Control->changed_ = true;
+        changed_.push_back(Control);
+    }
+    if (frameTimer_ && frameTimer_->isActive()) return;
+    if (!frameTimer_) {
+        frameTimer_ = std::make_unique<QTimer>();
+        frameTimer_->setSingleShot(true);
+        frameTimer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { flushFrame(); });
+    }
+    // The next frame is due one refresh period after the last; never now, so
+    // that all the moves of the running handler go into it.
+    const QScreen* screen = widget_->screen();
+    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    const auto period = static_cast<qint64>(std::floor(1000.0 / rate));
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : period;
+    frameTimer_->start(static_cast<int>(std::clamp<qint64>(period - since, 0, period)));
+}
+
+void TWinControl::flushFrame() {
+    sinceFrame_.start();
+    ++frames_;
+    for (TGraphicControl* graphic : changed_) {
+        graphic->changed_ = false;
+        InvalidateBox(graphic->shown_);
+        graphic->shown_ = graphic->BoundsBox();
+        InvalidateBox(graphic->shown_);
+    }
+    changed_.clear();
 }
 
 void TWinControl::updateTabChain() {
@@ -124,7 +176,7 @@ void TWinControl::PaintGraphicControls(QPainter& Painter, const QRect& Area) con
     const TBox area{Area.left(), Area.top(), std::int64_t{Area.left()} + Area.width(),
                     std::int64_t{Area.top()} + Area.height()};
     for (const TGraphicControl* graphic : graphics_) {
-        if (!graphic->BoundsBox().Intersected(area).IsEmpty()) graphic->Paint(Painter, Area);
+        if (!graphic->shown_.Intersected(area).IsEmpty()) graphic->Paint(Painter, graphic->shown_);
     }
 }
 
@@ -136,20 +188,22 @@ void TWinControl::ColorChanged() {
     if (widget_) widget_->update();
 }
 
+TGraphicControl::~TGraphicControl() {
+    // Leave the parent's lists while this is still a graphic control.
+    SetParent(nullptr);
+}
+
 void TGraphicControl::SetParent(TWinControl* Parent) {
     if (Parent == this->Parent()) return;
     TControl::SetParent(Parent);
-    Invalidate();
+    shown_ = BoundsBox();
+    if (Parent) Parent->InvalidateBox(shown_);
 }
 
-void TGraphicControl::BoundsChanged(const TBox& Old) {
-    if (!Parent()) return;
-    Parent()->InvalidateBox(Old);
-    Invalidate();
-}
+void TGraphicControl::BoundsChanged(const TBox&) { Invalidate(); }
 
 void TGraphicControl::Invalidate() {
-    if (Parent()) Parent()->InvalidateBox(BoundsBox());
+    if (Parent()) Parent()->graphicChanged(this);
 }
 
 }  // namespace platform

@@ -3,10 +3,12 @@
 // client area and may lie anywhere in the 32-bit plane.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/graphics.h"
 
 class QPainter;
+class QTimer;
 
 namespace platform {
 
@@ -87,8 +90,12 @@ class TWinControl : public TControl {
 
     // Repaints the part of Box that lies in the client area; nothing if none does.
     void InvalidateBox(const TBox& Box);
-    // Paints the graphic children that meet Area, in creation order.
+    // Paints the graphic children that meet Area, in creation order, each where
+    // it was at the last frame.
     void PaintGraphicControls(QPainter& Painter, const QRect& Area) const;
+
+    // How many frames have been sent to the screen for graphic children.
+    std::uint64_t FrameCount() const { return frames_; }
 
   protected:
     void BoundsChanged(const TBox& Old) override;
@@ -96,13 +103,23 @@ class TWinControl : public TControl {
 
   private:
     friend class TControl;
+    friend class TGraphicControl;
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
     void updateTabChain();
+    // A graphic child moved or changed: it is shown anew at the next frame.
+    void graphicChanged(TGraphicControl* Control);
+    void flushFrame();
 
     QPointer<QWidget> widget_;
     std::vector<TControl*> controls_;
-    std::vector<const TGraphicControl*> graphics_;  // the graphic ones among controls_
+    std::vector<TGraphicControl*> graphics_;  // the graphic ones among controls_
+    std::vector<TGraphicControl*> changed_;   // those to show anew at the next frame
+    // Repaints of graphic children are merged into at most one per display
+    // frame: the ticks may come faster than the screen can show them.
+    std::unique_ptr<QTimer> frameTimer_;
+    QElapsedTimer sinceFrame_;
+    std::uint64_t frames_ = 0;
     int tabOrder_ = -1;
     bool tabStop_ = true;
 };
@@ -110,13 +127,23 @@ class TWinControl : public TControl {
 class TGraphicControl : public TControl {
   public:
     explicit TGraphicControl(TComponent* Owner) : TControl(Owner) {}
+    ~TGraphicControl() override;
     void SetParent(TWinControl* Parent) override;
-    // Paints the control in its parent's client coordinates; Area is the part to paint.
-    virtual void Paint(QPainter& Painter, const QRect& Area) const = 0;
+    // Paints the control into Box, in its parent's client coordinates.
+    virtual void Paint(QPainter& Painter, const TBox& Box) const = 0;
+
+    // Where the parent shows the control: its bounds as of the last frame.
+    const TBox& ShownBox() const { return shown_; }
 
   protected:
     void BoundsChanged(const TBox& Old) override;
+    // Shows the control anew at the next frame.
     void Invalidate();
+
+  private:
+    friend class TWinControl;
+    TBox shown_{0, 0, 0, 0};
+    bool changed_ = false;  // waiting in the parent's list for the next frame
 };
 
 }  // namespace platform

@@ -34,10 +34,11 @@ void TShape::SetPenWidth(int Value) {
 
 void TShape::changed() { Invalidate(); }
 
-void TShape::Paint(QPainter& Painter, const QRect&) const {
-    // Doubles hold every int32 sum exactly, so nothing here can overflow.
-    double left = Left(), top = Top();
-    double width = std::max(Width(), 0), height = std::max(Height(), 0);
+void TShape::Paint(QPainter& Painter, const TBox& Box) const {
+    // Doubles hold these 64-bit values exactly, so nothing here can overflow.
+    double left = static_cast<double>(Box.Left), top = static_cast<double>(Box.Top);
+    double width = static_cast<double>(Box.Right - Box.Left);
+    double height = static_cast<double>(Box.Bottom - Box.Top);
     if (shape_ == stCircle) {
         const double side = std::min(width, height);
         left += (width - side) / 2;

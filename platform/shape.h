@@ -22,7 +22,7 @@ class TShape : public TGraphicControl {
     int PenWidth() const { return penWidth_; }
     void SetPenWidth(int Value);
 
-    void Paint(QPainter& Painter, const QRect& Area) const override;
+    void Paint(QPainter& Painter, const TBox& Box) const override;
 
   private:
     void changed();

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <memory>
 
 #include "motion/bounce.h"
@@ -166,6 +168,82 @@ TEST_F(Form1Test, EachTickAppliesTheBounceRuleToTheCircle) {
     form->Timer1Timer(form->Timer1);
     EXPECT_EQ(form->Shape1->Left(), 636);
     EXPECT_EQ(StepX, -5);
+}
+
+// Counts the paint events that reach a widget.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(Form1Test, StillCircleIsNeverRepainted) {
+    show();
+    test_support::spin(50);
+    PaintCounter counter(form->Panel1->Widget());
+    const auto frames = form->Panel1->FrameCount();
+    int ticks = 0;
+    const platform::TNotifyEvent tick = form->Timer1->OnTimer();
+    form->Timer1->SetOnTimer([&](TObject* s) {
+        ++ticks;
+        tick(s);
+    });
+    ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 20; }, 3000));
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(form->Panel1->FrameCount(), frames);
+}
+
+TEST_F(Form1Test, MovesWithinOneFrameReachTheScreenOnce) {
+    show();
+    test_support::spin(50);
+    PaintCounter counter(form->Panel1->Widget());
+    const auto frames = form->Panel1->FrameCount();
+    form->Timer1->SetEnabled(false);
+    StepX = 5;
+    StepY = 3;
+    for (int i = 0; i < 10; ++i) form->Timer1Timer(form->Timer1);
+    EXPECT_EQ(form->Shape1->Left(), 306);
+    EXPECT_EQ(form->Shape1->Top(), 318);
+    ASSERT_TRUE(test_support::waitFor([&] { return counter.paints > 0; }, 1000));
+    test_support::spin(60);
+    EXPECT_EQ(form->Panel1->FrameCount(), frames + 1);
+    EXPECT_EQ(counter.paints, 1);
+    // The frame shows the circle where it is now and the field where it was.
+    const QImage image = form->Panel1->Widget()->grab().toImage();
+    EXPECT_EQ(image.pixel(306 + 32, 318 + 32), QColor(0, 0, 128).rgb());
+    EXPECT_EQ(image.pixel(256 + 32, 288 + 2), QColor(0, 255, 255).rgb());
+}
+
+TEST_F(Form1Test, MovingAt5msRepaintsAtMostOncePerDisplayFrame) {
+    show();
+    test_support::spin(50);
+    const auto frames = form->Panel1->FrameCount();
+    PaintCounter counter(form->Panel1->Widget());
+    int ticks = 0;
+    const platform::TNotifyEvent tick = form->Timer1->OnTimer();
+    form->Timer1->SetOnTimer([&](TObject* s) {
+        ++ticks;
+        tick(s);
+    });
+    StepX = 5;
+    StepY = 3;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 60; }, 5000));
+    const qint64 elapsed = clock.elapsed();
+    const auto shown = form->Panel1->FrameCount() - frames;
+    const qreal rate = form->Widget()->screen()->refreshRate();
+    const double allowed = elapsed * (rate > 1 ? rate : 60.0) / 1000.0 + 1.0;
+    EXPECT_GE(shown, 2u);
+    EXPECT_LE(static_cast<double>(shown), allowed)
+        << shown << " frames for " << ticks << " ticks in " << elapsed << " ms";
+    EXPECT_LE(counter.paints, allowed) << counter.paints << " paints for " << ticks << " ticks";
 }
 
 TEST_F(Form1Test, TabMovesThroughButtonsThenEdits) {
