@@ -1,0 +1,27 @@
+// The program as it ships, with the measurement probe attached: started the
+// same way as the real entry point, then steered by TIVOLAN_BENCH_STEPS.
+#include <string>
+
+#include "platform/application.h"
+#include "probe.h"
+#include "window/form1.h"
+
+int main(int argc, char* argv[]) {
+    platform::TApplication application(argc, argv);
+    application.Initialize();
+    application.CreateForm(Form1);
+    bench::Probe probe(Form1->Panel1->Widget());
+    const platform::TNotifyEvent tick = Form1->Timer1->OnTimer();
+    Form1->Timer1->SetOnTimer([&](platform::TObject* sender) {
+        probe.tick();
+        tick(sender);
+    });
+    const auto [x, y] = bench::Probe::steps();
+    const auto text = [](int v) {
+        const std::string s = std::to_string(v);
+        return std::u16string(s.begin(), s.end());
+    };
+    Form1->LabeledEdit1->SetText(text(x));
+    Form1->LabeledEdit2->SetText(text(y));
+    return application.Run();
+}
