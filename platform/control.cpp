@@ -122,23 +122,39 @@ void TWinControl::graphicChanged(TGraphicControl* Control) {
         Control->changed_ = true;
         changed_.push_back(Control);
     }
-    if (frameTimer_ && frameTimer_->isActive()) return;
+    if (flushPosted_) return;
+    // A frame is due one refresh period after the last. When it is due, the
+    // flush runs as soon as the running handler returns, so that all of its
+    // moves go into one frame. When it is not yet due, the next change (the
+    // next tick) looks again; only if none comes does the fallback timer show
+    // the last change, so a moving shape costs no wake-ups of its own.
+    const QScreen* screen = widget_->screen();
+    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    const auto period = static_cast<qint64>(1e9 / rate);
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.nsecsElapsed() : period;
+    if (since >= period) {
+        flushPosted_ = true;
+        if (frameTimer_) frameTimer_->stop();
+        QMetaObject::invokeMethod(
+            widget_, [this] { flushFrame(); }, Qt::QueuedConnection);
+        return;
+    }
     if (!frameTimer_) {
         frameTimer_ = std::make_unique<QTimer>();
         frameTimer_->setSingleShot(true);
         frameTimer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { flushFrame(); });
     }
-    // The next frame is due one refresh period after the last; never now, so
-    // that all the moves of the running handler go into it.
-    const QScreen* screen = widget_->screen();
-    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    const auto period = static_cast<qint64>(std::floor(1000.0 / rate));
-    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : period;
-    frameTimer_->start(static_cast<int>(std::clamp<qint64>(period - since, 0, period)));
+    if (!frameTimer_->isActive()) {
+        const qint64 fallbackNs = period - since + period / 2;
+        frameTimer_->start(static_cast<int>((fallbackNs + 999'999) / 1'000'000));
+    }
 }
 
 void TWinControl::flushFrame() {
+    flushPosted_ = false;
+    if (frameTimer_) frameTimer_->stop();
+    if (changed_.empty()) return;
     sinceFrame_.start();
     ++frames_;
     for (TGraphicControl* graphic : changed_) {

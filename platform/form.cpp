@@ -6,8 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "platform/frame_extents.h"
-
 namespace platform {
 
 namespace {
@@ -33,6 +31,8 @@ class FormWidget final : public QWidget {
 TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
     Widget()->setAutoFillBackground(true);
     applyPalette();
+    // Asked now, answered while the controls are being built.
+    frameExtents_.Send(Widget());
 }
 
 void TForm::SetFont(const TFontInfo& Font) {
@@ -50,7 +50,7 @@ void TForm::SetFont(const TFontInfo& Font) {
 
 void TForm::Show() {
     QWidget* window = Widget();
-    const FrameMargins margins = RequestFrameExtents(window);
+    const FrameMargins margins = frameExtents_.Receive();
     const int width = std::max(1, Width() - margins.Left - margins.Right);
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
     // The client goes inside the frame, so that the frame stands at Left, Top.

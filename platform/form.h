@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/control.h"
+#include "platform/frame_extents.h"
 #include "platform/graphics.h"
 
 namespace platform {
@@ -27,6 +28,7 @@ class TForm : public TWinControl {
   private:
     void applyPalette();
     TFontInfo font_;
+    FrameExtentsRequest frameExtents_;
 };
 
 }  // namespace platform

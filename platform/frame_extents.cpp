@@ -17,15 +17,6 @@ namespace {
 // openbox answers in a few milliseconds; a manager that never does costs this.
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(200);
 
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
 // Reads a CARDINAL or ATOM array property; an empty result if there is none.
 template <class F>
 bool readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
@@ -46,26 +37,41 @@ bool readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
 // A margin is a few pixels; anything absurd is taken as no frame at all.
 int clampMargin(std::uint32_t value) { return value <= 1000 ? static_cast<int>(value) : 0; }
 
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 }  // namespace
 
-FrameMargins RequestFrameExtents(QWidget* Window) {
-    FrameMargins margins;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return margins;
-    xcb_connection_t* c = x11->connection();
+void FrameExtentsRequest::Send(QWidget* Window) {
+    window_ = 0;
+    xcb_connection_t* c = x11Connection();
+    if (!c) return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen) return margins;
+    if (!screen) return;
 
-    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
-    const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
-    if (!supported || !request || !extents) return margins;
+    // Three atoms in one round trip.
+    const char* names[] = {"_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] =
+            xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    xcb_atom_t atoms[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr)) {
+            atoms[i] = reply->atom;
+            std::free(reply);
+        }
+    }
+    const auto [supported, request, extents] = atoms;
+    if (!supported || !request || !extents) return;
 
     bool offered = false;
     readProperty(c, screen->root, supported, XCB_ATOM_ATOM, [&](const std::uint32_t* v, int n) {
         for (int i = 0; i < n; ++i) offered = offered || v[i] == request;
     });
-    if (!offered) return margins;
+    if (!offered) return;
 
     const auto window = static_cast<xcb_window_t>(Window->winId());
     xcb_client_message_event_t message{};
@@ -77,20 +83,28 @@ FrameMargins RequestFrameExtents(QWidget* Window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+    window_ = window;
+    extentsAtom_ = extents;
+}
 
+FrameMargins FrameExtentsRequest::Receive() {
+    FrameMargins margins;
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window_) return margins;
     // The answer is a property on our window; poll it rather than take events
     // away from Qt's own event reader.
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
     for (;;) {
-        const bool answered =
-            readProperty(c, window, extents, XCB_ATOM_CARDINAL, [&](const std::uint32_t* v, int n) {
-                if (n < 4) return;
-                margins = {clampMargin(v[0]), clampMargin(v[1]), clampMargin(v[2]),
-                           clampMargin(v[3])};
-            });
+        const bool answered = readProperty(c, window_, extentsAtom_, XCB_ATOM_CARDINAL,
+                                           [&](const std::uint32_t* v, int n) {
+                                               if (n < 4) return;
+                                               margins = {clampMargin(v[0]), clampMargin(v[1]),
+                                                          clampMargin(v[2]), clampMargin(v[3])};
+                                           });
         if (answered || std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    window_ = 0;
     return margins;
 }
 

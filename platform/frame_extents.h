@@ -2,6 +2,8 @@
 // for before the window is mapped so that the outer size can be exact at once.
 #pragma once
 
+#include <cstdint>
+
 class QWidget;
 
 namespace platform {
@@ -10,9 +12,18 @@ struct FrameMargins {
     int Left = 0, Right = 0, Top = 0, Bottom = 0;
 };
 
-// On X11 with a window manager that offers _NET_REQUEST_FRAME_EXTENTS, creates the
-// native window, asks for the extents and waits briefly for the answer. Elsewhere,
-// or without an answer, all margins are 0.
-FrameMargins RequestFrameExtents(QWidget* Window);
+// On X11 with a window manager that offers _NET_REQUEST_FRAME_EXTENTS: Send()
+// creates the native window and asks; Receive() waits briefly for the answer.
+// Asking early lets the window manager answer while the window is being built.
+// Elsewhere, or without an answer, all margins are 0.
+class FrameExtentsRequest {
+  public:
+    void Send(QWidget* Window);
+    FrameMargins Receive();
+
+  private:
+    std::uint32_t window_ = 0;      // 0: nothing was asked
+    std::uint32_t extentsAtom_ = 0;
+};
 
 }  // namespace platform

@@ -30,6 +30,13 @@ class TTimer::Countdown {
     Countdown(int Fd, TTimer* Timer)
         : fd(Fd), notifier(new QSocketNotifier(Fd, QSocketNotifier::Read)) {
         QObject::connect(notifier, &QSocketNotifier::activated, [this, Timer] {
+            if (ticking) {
+                // Due while this timer's handler runs a nested event loop (a
+                // message box): wait, unread, until the handler returns.
+                notifier->setEnabled(false);
+                deferred = true;
+                return;
+            }
             // Reading resets the count of expirations: however many passed, one tick.
             std::uint64_t expirations = 0;
             if (::read(fd, &expirations, sizeof expirations) != sizeof expirations) return;
@@ -47,6 +54,8 @@ class TTimer::Countdown {
 
     int fd;
     QSocketNotifier* notifier;
+    bool ticking = false;   // the handler of this countdown's tick is running
+    bool deferred = false;  // a tick came due meanwhile; the notifier is off
 };
 
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner) {}
@@ -95,13 +104,20 @@ void TTimer::update() {
 }
 
 void TTimer::tick() {
-    // While the handler runs (and any box it opens), this timer's notifier is
-    // off: a tick never runs inside another, and what came due meanwhile is
-    // delivered once when the handler returns.
+    // A tick never runs inside another: what comes due while the handler runs
+    // is delivered once when it returns. The notifier is switched off only if
+    // the handler runs the event loop, so the usual tick costs no more than
+    // one read.
     Countdown* running = countdown_.get();
-    running->notifier->setEnabled(false);
+    running->ticking = true;
     Invoke(onTimer_, this);
-    if (countdown_.get() == running) running->notifier->setEnabled(true);
+    // The handler may have replaced the countdown; the new one starts fresh.
+    if (countdown_.get() != running) return;
+    running->ticking = false;
+    if (running->deferred) {
+        running->deferred = false;
+        running->notifier->setEnabled(true);
+    }
 }
 
 }  // namespace platform

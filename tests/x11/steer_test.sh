@@ -64,9 +64,11 @@ echo "after -5 on the second edit: $x2 $y2"
 [ "$y2" -lt "$y1" ] && [ $(( (y1 - y2) % 5 )) = 0 ] || fail "vertical travel $y1 -> $y2 is not upward by 5s"
 
 # Cyrillic in the interval edit reads as 0: no ticks, whatever Пуск says.
+# Cyrillic keys go through a keymap change and can arrive late: give them time.
 type_into 3 "Шаг"
+sleep 1
 click_button start
-sleep 0.2
+sleep 0.3
 [ "$(circle)" = "$x2 $y2" ] || fail "the circle moved with a Cyrillic interval"
 type_into 3 "5"
 sleep 0.2
