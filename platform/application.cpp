@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/control.h"
 #include "platform/form.h"
 
 namespace platform {
@@ -119,6 +120,7 @@ void TApplication::showBox(const std::string& Message) {
 
 void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept {
     if (!Handler) return;
+    const HandlerScope scope;
     try {
         Handler(Sender);
     } catch (...) {

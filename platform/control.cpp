@@ -64,6 +64,7 @@ TWinControl::~TWinControl() {
     graphics_.clear();
     changed_.clear();
     frameTimer_.reset();
+    std::erase(dueFrames(), this);
     delete widget_.data();
 }
 
@@ -135,8 +136,12 @@ void TWinControl::graphicChanged(TGraphicControl* Control) {
     if (since >= period) {
         flushPosted_ = true;
         if (frameTimer_) frameTimer_->stop();
-        QMetaObject::invokeMethod(
-            widget_, [this] { flushFrame(); }, Qt::QueuedConnection);
+        if (HandlerScope::Depth() > 0) {
+            dueFrames().push_back(this);
+        } else {
+            QMetaObject::invokeMethod(
+                widget_, [this] { flushFrame(); }, Qt::QueuedConnection);
+        }
         return;
     }
     if (!frameTimer_) {
@@ -154,17 +159,56 @@ void TWinControl::graphicChanged(TGraphicControl* Control) {
 void TWinControl::flushFrame() {
     flushPosted_ = false;
     if (frameTimer_) frameTimer_->stop();
-    if (changed_.empty()) return;
+    if (changed_.empty() || !widget_) return;
     sinceFrame_.start();
     ++frames_;
+    // The old and the new place of every changed control, painted at once:
+    // the frame is due now, and waiting for Qt's update request would cost
+    // another pass through the event loop.
+    QRegion region;
+    const TBox client{0, 0, widget_->width(), widget_->height()};
+    const auto add = [&](const TBox& box) {
+        const TBox visible = box.Intersected(client);
+        if (visible.IsEmpty()) return;
+        region += QRect(static_cast<int>(visible.Left), static_cast<int>(visible.Top),
+                        static_cast<int>(visible.Right - visible.Left),
+                        static_cast<int>(visible.Bottom - visible.Top));
+    };
     for (TGraphicControl* graphic : changed_) {
         graphic->changed_ = false;
-        InvalidateBox(graphic->shown_);
+        add(graphic->shown_);
         graphic->shown_ = graphic->BoundsBox();
-        InvalidateBox(graphic->shown_);
+        add(graphic->shown_);
     }
     changed_.clear();
+    if (!region.isEmpty()) widget_->repaint(region);
 }
+
+namespace {
+
+int handlerDepth = 0;
+
+}  // namespace
+
+std::vector<TWinControl*>& TWinControl::dueFrames() {
+    static std::vector<TWinControl*> due;
+    return due;
+}
+
+HandlerScope::HandlerScope() { ++handlerDepth; }
+
+HandlerScope::~HandlerScope() {
+    if (--handlerDepth > 0) return;
+    // The outermost handler has returned: paint the frames it made due.
+    auto& due = TWinControl::dueFrames();
+    while (!due.empty()) {
+        TWinControl* control = due.back();
+        due.pop_back();
+        control->flushFrame();
+    }
+}
+
+int HandlerScope::Depth() { return handlerDepth; }
 
 void TWinControl::updateTabChain() {
     std::vector<TWinControl*> stops;

@@ -110,6 +110,9 @@ class TWinControl : public TControl {
     // A graphic child moved or changed: it is shown anew at the next frame.
     void graphicChanged(TGraphicControl* Control);
     void flushFrame();
+    friend class HandlerScope;
+    // Controls whose frame came due while a handler runs.
+    static std::vector<TWinControl*>& dueFrames();
 
     QPointer<QWidget> widget_;
     std::vector<TControl*> controls_;
@@ -123,6 +126,17 @@ class TWinControl : public TControl {
     std::uint64_t frames_ = 0;
     int tabOrder_ = -1;
     bool tabStop_ = true;
+};
+
+// Marks a handler running. Frames that come due meanwhile are painted when the
+// outermost handler returns, together with all of its changes.
+class HandlerScope {
+  public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+    static int Depth();
 };
 
 class TGraphicControl : public TControl {

@@ -22,7 +22,7 @@ class FrameExtentsRequest {
     FrameMargins Receive();
 
   private:
-    std::uint32_t window_ = 0;      // 0: nothing was asked
+    std::uint32_t window_ = 0;  // 0: nothing was asked
     std::uint32_t extentsAtom_ = 0;
 };
 

@@ -2,6 +2,8 @@
 // outline. It owns no widget, so its box may be anywhere, even far outside.
 #pragma once
 
+#include <QImage>
+
 #include "platform/control.h"
 
 namespace platform {
@@ -26,6 +28,19 @@ class TShape : public TGraphicControl {
 
   private:
     void changed();
+    void drawFigure(QPainter& Painter, const QRectF& Figure, const QColor& Brush,
+                    const QColor& Pen) const;
+
+    // What the cached image of the figure was drawn for.
+    struct SpriteKey {
+        double Width = 0, Height = 0, Ratio = 0;
+        QRgb Brush = 0, Pen = 0;
+        int PenWidth = 0;
+        TShapeType Shape = stRectangle;
+        bool operator==(const SpriteKey&) const = default;
+    };
+    mutable QImage sprite_;
+    mutable SpriteKey spriteKey_;
 
     TShapeType shape_ = stRectangle;
     TColor brushColor_ = clWhite;

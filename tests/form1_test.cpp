@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,34 @@ TEST_F(Form1Test, FieldAndCircleArePaintedAsLaidOut) {
             << image.pixelColor(p.x, p.y).name().toStdString();
     EXPECT_EQ(form->Widget()->palette().color(QPalette::Window),
               QApplication::palette().color(QPalette::Button));
+}
+
+// The circle is drawn from a cached image; it must be the very circle that
+// drawing it in place gives: a 65-pixel disc, one-pixel black outline, aliased.
+TEST_F(Form1Test, CircleMatchesOneDrawnInPlace) {
+    show();
+    QImage want(65, 65, QImage::Format_RGB32);
+    want.fill(QColor(0, 255, 255));
+    {
+        QPainter p(&want);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(0, 0, 128));
+        p.drawEllipse(QRectF(0, 0, 64, 64));
+    }
+    for (QPoint at : {QPoint(256, 288), QPoint(100, 41), QPoint(-20, 300), QPoint(680, -30)}) {
+        form->Shape1->SetBounds(at.x(), at.y(), 65, 65);
+        test_support::spin(40);
+        const QImage got = form->Panel1->Widget()->grab().toImage();
+        int differ = 0;
+        for (int y = 0; y < 65; ++y)
+            for (int x = 0; x < 65; ++x) {
+                const QPoint p(at.x() + x, at.y() + y);
+                // Inside the bevel only; the bevel itself is not the circle's.
+                if (p.x() < 1 || p.y() < 1 || p.x() > 703 || p.y() > 383) continue;
+                differ += got.pixel(p) != want.pixel(x, y);
+            }
+        EXPECT_EQ(differ, 0) << "at " << at.x() << "," << at.y();
+    }
 }
 
 TEST_F(Form1Test, CircleStandsStillWhileTicksArrive) {
