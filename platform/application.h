@@ -11,6 +11,8 @@
 #include "platform/component.h"
 
 class QApplication;
+class QSocketNotifier;
+class QTranslator;
 
 namespace platform {
 
@@ -55,6 +57,9 @@ class TApplication : public TComponent {
     void showBox(const std::string& Message);
 
     std::unique_ptr<QApplication> qt_;
+    std::unique_ptr<QTranslator> translator_;
+    std::unique_ptr<QSocketNotifier> signalNotifier_;
+    int signalPipeRead_ = -1;
     TForm* mainForm_ = nullptr;
     int openBoxes_ = 0;
     std::deque<std::string> pending_;

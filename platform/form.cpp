@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace platform {
 
@@ -56,6 +58,15 @@ void TForm::Show() {
     // The client goes inside the frame, so that the frame stands at Left, Top.
     window->setGeometry(Left() + margins.Left, Top() + margins.Top, width, height);
     window->show();
+    // Where Qt draws the frame itself (Wayland), its size is known only now,
+    // before the first frame is painted: take it off the client.
+    const QWindow* handle = window->windowHandle();
+    if (handle && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const QMargins frame = handle->frameMargins();
+        if (!frame.isNull())
+            window->resize(std::max(1, Width() - frame.left() - frame.right()),
+                           std::max(1, Height() - frame.top() - frame.bottom()));
+    }
 }
 
 void TForm::BoundsChanged(const TBox&) {

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +47,15 @@ xcb_connection_t* x11Connection() {
 
 void FrameExtentsRequest::Send(QWidget* Window) {
     window_ = 0;
+    qtFramed_ = nullptr;
     xcb_connection_t* c = x11Connection();
-    if (!c) return;
+    if (!c) {
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            Window->winId();
+            qtFramed_ = Window;
+        }
+        return;
+    }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen) return;
 
@@ -89,6 +97,11 @@ void FrameExtentsRequest::Send(QWidget* Window) {
 
 FrameMargins FrameExtentsRequest::Receive() {
     FrameMargins margins;
+    if (qtFramed_ && qtFramed_->windowHandle()) {
+        const QMargins m = qtFramed_->windowHandle()->frameMargins();
+        qtFramed_ = nullptr;
+        return {m.left(), m.right(), m.top(), m.bottom()};
+    }
     xcb_connection_t* c = x11Connection();
     if (!c || !window_) return margins;
     // The answer is a property on our window; poll it rather than take events

@@ -15,13 +15,15 @@ struct FrameMargins {
 // On X11 with a window manager that offers _NET_REQUEST_FRAME_EXTENTS: Send()
 // creates the native window and asks; Receive() waits briefly for the answer.
 // Asking early lets the window manager answer while the window is being built.
-// Elsewhere, or without an answer, all margins are 0.
+// Under Wayland the frame is drawn by Qt itself, which knows its margins once
+// the window exists. Elsewhere, or without an answer, all margins are 0.
 class FrameExtentsRequest {
   public:
     void Send(QWidget* Window);
     FrameMargins Receive();
 
   private:
+    QWidget* qtFramed_ = nullptr;  // a window whose frame Qt draws
     std::uint32_t window_ = 0;  // 0: nothing was asked
     std::uint32_t extentsAtom_ = 0;
 };

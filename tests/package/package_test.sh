@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The installed files as the distributions check them: the desktop entry with
+# desktop-file-validate, the metainfo with appstreamcli (pedantic), the .deb
+# that cpack makes with lintian; then, as root, install it with apt-get, look
+# at what it put in place, and remove it again.
+set -euo pipefail
+src=$1
+build=$2
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+out=$(desktop-file-validate "$src/data/org.tivolan.tivolan.desktop" 2>&1) || fail "desktop entry: $out"
+[ -z "$out" ] || fail "desktop-file-validate said: $out"
+echo "desktop entry: valid, no remarks"
+
+out=$(appstreamcli validate --no-net --pedantic "$src/data/org.tivolan.tivolan.metainfo.xml" 2>&1) ||
+    fail "metainfo: $out"
+! grep -qE '^[EWIP]:' <<<"$out" || fail "appstreamcli said: $out"
+echo "metainfo: $out"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+(cd "$build" && cpack -G DEB -B "$tmp" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
+deb=$(ls "$tmp"/tivolan_*.deb)
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "computed dependencies missing: $(dpkg-deb -f "$deb" Depends)"
+out=$(lintian --allow-root "$deb" 2>&1 || true)
+! grep -q '^E:' <<<"$out" || fail "lintian errors: $out"
+echo "lintian: no errors${out:+ ($(grep -c . <<<"$out") remarks)}"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "not root: installing and removing the package is not tried"
+    exit 0
+fi
+if dpkg -s tivolan >/dev/null 2>&1; then
+    echo "tivolan is installed on this machine already: install test not tried"
+    exit 0
+fi
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$tmp/install.log" 2>&1 ||
+    { cat "$tmp/install.log"; fail "apt-get install"; }
+for f in /usr/bin/tivolan /usr/share/applications/org.tivolan.tivolan.desktop \
+         /usr/share/metainfo/org.tivolan.tivolan.metainfo.xml \
+         /usr/share/icons/hicolor/scalable/apps/org.tivolan.tivolan.svg \
+         /usr/share/icons/hicolor/128x128/apps/org.tivolan.tivolan.png \
+         /usr/share/man/man1/tivolan.1.gz /usr/share/doc/tivolan/copyright; do
+    [ -e "$f" ] || { apt-get remove -y -qq tivolan >/dev/null 2>&1; fail "not installed: $f"; }
+done
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tivolan >/dev/null 2>&1 || fail "apt-get remove"
+[ ! -e /usr/bin/tivolan ] || fail "/usr/bin/tivolan is still there after removal"
+echo "installed and removed cleanly"
+echo "PASS"

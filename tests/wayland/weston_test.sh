@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The program runs natively under Wayland: a headless Weston, the program on
+# Qt's wayland platform, up with its title and its outer size, then SIGTERM
+# ends it with exit code 0. Skipped (77) where Weston cannot start.
+set -uo pipefail
+program=$1
+tmp=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+socket=tivolan-test
+if ! command -v weston >/dev/null 2>&1; then echo "SKIP: weston is not installed"; exit 77; fi
+weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$tmp/weston.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
+if [ ! -S "$XDG_RUNTIME_DIR/$socket" ]; then
+    echo "SKIP: weston cannot start here: $(tail -n 3 "$tmp/weston.log")"
+    exit 77
+fi
+
+env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
+    "$program" 2>"$tmp/client.log" &
+pid=$!
+pids+=("$pid")
+up=""
+for _ in $(seq 200); do
+    if grep -q 'set_title("Тиволан")' "$tmp/client.log" && grep -q 'wl_surface@[0-9]*\.commit' "$tmp/client.log"; then
+        up=yes
+        break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+done
+[ -n "$up" ] || fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
+geometry=$(grep -o 'set_window_geometry([^)]*)' "$tmp/client.log" | tail -n 1)
+echo "up under Wayland: $geometry"
+[ "$geometry" = "set_window_geometry(0, 0, 732, 479)" ] || fail "outer size: $geometry"
+
+kill -TERM "$pid"
+code=""
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+wait "$pid"
+code=$?
+[ "$code" = 0 ] || fail "exit code after SIGTERM: $code"
+echo "PASS"
