@@ -8,9 +8,9 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <memory>

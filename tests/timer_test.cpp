@@ -100,6 +100,15 @@ TEST_F(TimerTest, LongIntervalsAreArmedAsAskedAndDoNotFireEarly) {
     EXPECT_EQ(ticks, 0);
 }
 
+TEST_F(TimerTest, BackFromALongIntervalTo5msTicksAtOnce) {
+    TTimer* timer = makeTimer(4294967295u);
+    spin(20);
+    EXPECT_EQ(ticks, 0);
+    timer->SetInterval(5);
+    EXPECT_LE(timer->TimeToNextTick(), milliseconds(5));
+    EXPECT_TRUE(test_support::waitFor([&] { return ticks >= 3; }, 2000));
+}
+
 TEST_F(TimerTest, ALongHandlerIsFollowedByOneLateTickNotABurst) {
     TTimer* timer = makeTimer(5);
     QElapsedTimer clock;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The program under valgrind memcheck: it starts, the circle moves for a few
+# seconds (steps typed into the edits), SIGTERM closes it. No memory errors
+# and nothing definitely lost, but for the third-party noise in valgrind.supp.
+source "$(dirname "$0")/../x11/xsession.sh"
+program=$1
+supp="$(dirname "$0")/../sanitizer/valgrind.supp"
+command -v valgrind >/dev/null || { echo "SKIP: valgrind is not installed"; exit 77; }
+
+xs_start_x
+xs_start_wm
+valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
+    --errors-for-leak-kinds=definite --num-callers=40 --suppressions="$supp" \
+    --log-file="$XS_TMP/memcheck.%p.log" "$program" >"$XS_TMP/program.log" 2>&1 &
+pid=$!
+XS_PIDS+=("$pid")
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Тиволан$' | head -n 1) ||
+    fail "no window under valgrind"
+for edit in "272 5" "384 3"; do
+    read -r x text <<<"$edit"
+    xdotool mousemove --window "$window" "$x" 426 click 1
+    sleep 0.5
+    xdotool type --delay 50 -- "$text"
+done
+sleep 4
+kill -TERM "$pid"
+xs_wait_exit "$pid" 60
+log="$XS_TMP/memcheck.$pid.log"
+[ -f "$log" ] || fail "no memcheck log for $pid: $(ls "$XS_TMP")"
+grep -E "ERROR SUMMARY|definitely lost" "$log" | sed 's/^==[0-9]*== //'
+[ "$XS_EXIT" = 0 ] || { cat "$log"; fail "exit code under memcheck: $XS_EXIT"; }
+grep -q "ERROR SUMMARY: 0 errors" "$log" || { cat "$log"; fail "memcheck found errors"; }
+echo "PASS"
