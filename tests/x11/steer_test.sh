@@ -25,10 +25,10 @@ click_at() {  # client x y
 }
 click_button() { case $1 in start) click_at 45 428 ;; stop) click_at 133 428 ;; esac; }
 edit_of() { case $1 in 1) echo 272 ;; 2) echo 384 ;; 3) echo 496 ;; esac; }
-type_into() {  # edit-number text
+type_into() {  # edit-number text [delay between keys, ms]
     click_at "$(edit_of "$1")" 426
     xdotool key --clearmodifiers ctrl+a BackSpace
-    [ -z "$2" ] || xdotool type --delay 12 -- "$2"
+    [ -z "$2" ] || xdotool type --delay "${3:-12}" -- "$2"
     sleep 0.3
 }
 
@@ -63,13 +63,26 @@ echo "after -5 on the second edit: $x2 $y2"
 [ "$x2" = "$x1" ] || fail "the second edit moved the circle horizontally"
 [ "$y2" -lt "$y1" ] && [ $(( (y1 - y2) % 5 )) = 0 ] || fail "vertical travel $y1 -> $y2 is not upward by 5s"
 
-# Cyrillic in the interval edit reads as 0: no ticks, whatever Пуск says.
-# Cyrillic keys go through a keymap change and can arrive late: give them time.
-type_into 3 "Шаг"
-sleep 1
-click_button start
-sleep 0.3
-[ "$(circle)" = "$x2 $y2" ] || fail "the circle moved with a Cyrillic interval"
+# Cyrillic in the interval edit reads as 0: no ticks, whatever Пуск says. The
+# text is "Шаг5": were the Cyrillic keys lost on the way (xdotool types them
+# through a keymap change, which a loaded machine sometimes drops), "5" would
+# set the ticks going. Input lost that way is tried again, at most three times;
+# a program that misread the text would fail every time.
+still=""
+for attempt in 1 2 3; do
+    click_button stop
+    type_into 3 "Шаг5" 80
+    sleep 1
+    read -r xs ys < <(circle)
+    click_button start
+    sleep 0.3
+    if [ "$(circle)" = "$xs $ys" ]; then still=yes; break; fi
+    echo "attempt $attempt: the circle moved; typing again"
+    # STEER_DEBUG=PREFIX keeps the screenshot of each failed attempt.
+    [ -z "${STEER_DEBUG:-}" ] || cp "$XS_TMP/shot.png" "$STEER_DEBUG.$attempt.png"
+done
+[ -n "$still" ] || fail "the circle moved with a Cyrillic interval"
+read -r x2 y2 < <(circle)
 type_into 3 "5"
 sleep 0.2
 read -r x3 y3 < <(circle)
