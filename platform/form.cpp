@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "platform/application.h"
+
 namespace platform {
 
 namespace {
@@ -46,6 +48,10 @@ void TForm::SetFont(const TFontInfo& Font) {
         // A positive height includes the internal leading; near enough for a layout.
         font.setPixelSize(Font.Height);
     }
+    // The main form's font serves the whole program: message boxes match the
+    // window, and Qt loads one face instead of two.
+    if (!Application || !Application->MainForm() || Application->MainForm() == this)
+        QApplication::setFont(font);
     Widget()->setFont(font);
     applyPalette();
 }
