@@ -1,169 +1,42 @@
-// Measurement hooks built only into the benchmark binaries: tick times, paints
-// of the field, start-up to the first painted frame, CPU of the process and of
-// the X server, peak memory. Configured by environment variables; writes one
-// line of key=value pairs and ends the program when the measurement is over.
+// The measurement probe for the Qt programs: counts the field's paints (the
+// first is the first frame), takes the ticks it is told of, and ends the
+// program when the measurement is over. Built only into the benchmark binaries.
 #pragma once
-
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <dirent.h>
-#include <fstream>
-#include <string>
-#include <vector>
+
+#include "recorder.h"
 
 namespace bench {
 
-inline std::int64_t envInt(const char* name, std::int64_t fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
-}
-
-inline std::int64_t monotonicNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-inline std::int64_t realtimeNs() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-}
-
-// CPU time of this process, all threads, in nanoseconds.
-inline std::int64_t selfCpuNs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (std::int64_t{u.ru_utime.tv_sec} + u.ru_stime.tv_sec) * 1'000'000'000 +
-           (std::int64_t{u.ru_utime.tv_usec} + u.ru_stime.tv_usec) * 1000;
-}
-
-// CPU time of another process, all threads, in nanoseconds (0 if unknown).
-inline std::int64_t processCpuNs(long pid) {
-    if (pid <= 0) return 0;
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR* d = opendir(dir.c_str());
-    if (!d) return 0;
-    std::int64_t sum = 0;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(dir + "/" + e->d_name + "/schedstat");
-        std::int64_t ns = 0;
-        if (in >> ns) sum += ns;
-    }
-    closedir(d);
-    return sum;
-}
-
-inline double peakRssMb() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmHWM:") {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024.0;
-        }
-        in.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
-
 class Probe : public QObject {
   public:
-    // Field: the widget whose paints are counted; the first one is the first frame.
-    explicit Probe(QWidget* Field) {
-        Field->installEventFilter(this);
-        ticks_.reserve(1 << 16);
-    }
+    // Field: the widget whose paints are counted.
+    explicit Probe(QWidget* Field) { Field->installEventFilter(this); }
 
-    // Steps to set, from TIVOLAN_BENCH_STEPS ("5,3").
-    static std::pair<int, int> steps() {
-        const char* v = std::getenv("TIVOLAN_BENCH_STEPS");
-        int x = 0, y = 0;
-        if (v) std::sscanf(v, "%d,%d", &x, &y);
-        return {x, y};
-    }
-
-    void tick() {
-        if (measuring_) ticks_.push_back(monotonicNs());
-    }
+    static std::pair<int, int> steps() { return bench::steps(); }
+    void tick() { recorder_.tick(); }
 
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::Paint) return false;
-        if (measuring_) ++paints_;
-        if (!firstPaint_) {
-            firstPaint_ = realtimeNs();
-            QTimer::singleShot(static_cast<int>(envInt("TIVOLAN_BENCH_WARMUP_MS", 2000)), this,
-                               [this] { begin(); });
+        if (e->type() == QEvent::Paint && recorder_.paint()) {
+            QTimer::singleShot(static_cast<int>(recorder_.warmupMs()), this, [this] {
+                recorder_.begin();
+                QTimer::singleShot(static_cast<int>(recorder_.measureMs()), this, [this] {
+                    recorder_.finish();
+                    QCoreApplication::quit();
+                });
+            });
         }
         return false;
     }
 
   private:
-    void begin() {
-        measuring_ = true;
-        startNs_ = monotonicNs();
-        startCpu_ = selfCpuNs();
-        startX_ = processCpuNs(static_cast<long>(envInt("TIVOLAN_BENCH_XPID", 0)));
-        QTimer::singleShot(static_cast<int>(envInt("TIVOLAN_BENCH_MEASURE_MS", 10000)), this,
-                           [this] { finish(); });
-    }
-
-    void finish() {
-        measuring_ = false;
-        const double seconds = (monotonicNs() - startNs_) / 1e9;
-        const double cpu = (selfCpuNs() - startCpu_) / 1e9 / seconds * 100;
-        const long xpid = static_cast<long>(envInt("TIVOLAN_BENCH_XPID", 0));
-        const double xcpu = (processCpuNs(xpid) - startX_) / 1e9 / seconds * 100;
-        std::vector<double> gaps;
-        for (std::size_t i = 1; i < ticks_.size(); ++i)
-            gaps.push_back((ticks_[i] - ticks_[i - 1]) / 1e6);
-        std::sort(gaps.begin(), gaps.end());
-        auto at = [&](double q) {
-            return gaps.empty() ? 0.0 : gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(q * gaps.size()))];
-        };
-        // Drift: how far the last tick is from start + n x interval.
-        const double interval = envInt("TIVOLAN_BENCH_INTERVAL_MS", 5);
-        const double span = ticks_.size() > 1 ? (ticks_.back() - ticks_.front()) / 1e6 : 0;
-        const double drift = span - (ticks_.size() > 1 ? (ticks_.size() - 1) * interval : 0);
-        const std::int64_t t0 = envInt("TIVOLAN_BENCH_T0", 0);
-        const double startup = t0 ? (firstPaint_ - t0) / 1e6 : 0;
-
-        char line[512];
-        std::snprintf(line, sizeof line,
-                      "ticks_per_s=%.2f p50_ms=%.3f p99_ms=%.3f max_ms=%.3f drift_ms=%.2f "
-                      "cpu_pct=%.3f x_cpu_pct=%.3f paints_per_s=%.2f startup_ms=%.2f "
-                      "peak_rss_mb=%.2f\n",
-                      ticks_.size() / seconds, at(0.5), at(0.99), gaps.empty() ? 0 : gaps.back(),
-                      drift, cpu, xcpu, paints_ / seconds, startup, peakRssMb());
-        if (const char* out = std::getenv("TIVOLAN_BENCH_OUT")) {
-            if (FILE* f = std::fopen(out, "w")) {
-                std::fputs(line, f);
-                std::fclose(f);
-            }
-        } else {
-            std::fputs(line, stdout);
-        }
-        QCoreApplication::quit();
-    }
-
-    std::vector<std::int64_t> ticks_;
-    bool measuring_ = false;
-    std::int64_t firstPaint_ = 0, startNs_ = 0, startCpu_ = 0, startX_ = 0;
-    long paints_ = 0;
+    Recorder recorder_;
 };
 
 }  // namespace bench

@@ -77,8 +77,10 @@ int main(int argc, char* argv[]) {
     });
     QObject::connect(start, &QPushButton::clicked, [&] { timer.start(); });
     QObject::connect(stop, &QPushButton::clicked, [&] { timer.stop(); });
-    QObject::connect(edits[0], &QLineEdit::textChanged, [&](const QString& t) { stepX = t.toInt(); });
-    QObject::connect(edits[1], &QLineEdit::textChanged, [&](const QString& t) { stepY = t.toInt(); });
+    QObject::connect(edits[0], &QLineEdit::textChanged,
+                     [&](const QString& t) { stepX = t.toInt(); });
+    QObject::connect(edits[1], &QLineEdit::textChanged,
+                     [&](const QString& t) { stepY = t.toInt(); });
     QObject::connect(edits[2], &QLineEdit::textChanged,
                      [&](const QString& t) { timer.setInterval(t.toInt()); });
 

@@ -1,0 +1,165 @@
+// Measurement without any toolkit: tick times, paints, CPU of the process and
+// of the X server, start-up, peak memory; shared by the Qt probe and by the
+// plain Xlib floor program. Built only into the benchmark binaries.
+#pragma once
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+inline std::int64_t envInt(const char* name, std::int64_t fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
+}
+
+inline std::int64_t monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline std::int64_t realtimeNs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+// CPU time of this process, all threads, in nanoseconds.
+inline std::int64_t selfCpuNs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (std::int64_t{u.ru_utime.tv_sec} + u.ru_stime.tv_sec) * 1'000'000'000 +
+           (std::int64_t{u.ru_utime.tv_usec} + u.ru_stime.tv_usec) * 1000;
+}
+
+// CPU time of another process, all threads, in nanoseconds (0 if unknown).
+inline std::int64_t processCpuNs(long pid) {
+    if (pid <= 0) return 0;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    std::int64_t sum = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+        std::int64_t ns = 0;
+        if (in >> ns) sum += ns;
+    }
+    closedir(d);
+    return sum;
+}
+
+// VmHWM (the peak) or VmRSS (now) of this process, in MB.
+inline double rssMb(const char* which = "VmHWM:") {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == which) {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        in.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+// Steps to set, from TIVOLAN_BENCH_STEPS ("5,3").
+inline std::pair<int, int> steps() {
+    const char* v = std::getenv("TIVOLAN_BENCH_STEPS");
+    int x = 0, y = 0;
+    if (v) std::sscanf(v, "%d,%d", &x, &y);
+    return {x, y};
+}
+
+// Records from the first paint on; measures for TIVOLAN_BENCH_MEASURE_MS after a
+// warm-up of TIVOLAN_BENCH_WARMUP_MS, then writes one line of key=value pairs
+// to TIVOLAN_BENCH_OUT (or standard output).
+class Recorder {
+  public:
+    Recorder() { ticks_.reserve(1 << 16); }
+
+    std::int64_t warmupMs() const { return envInt("TIVOLAN_BENCH_WARMUP_MS", 2000); }
+    std::int64_t measureMs() const { return envInt("TIVOLAN_BENCH_MEASURE_MS", 10000); }
+    bool measuring() const { return measuring_; }
+
+    void tick() {
+        if (measuring_) ticks_.push_back(monotonicNs());
+    }
+    // Returns true for the first paint, when the warm-up begins.
+    bool paint() {
+        if (measuring_) ++paints_;
+        if (firstPaint_) return false;
+        firstPaint_ = realtimeNs();
+        return true;
+    }
+
+    void begin() {
+        measuring_ = true;
+        startNs_ = monotonicNs();
+        startCpu_ = selfCpuNs();
+        startX_ = processCpuNs(static_cast<long>(envInt("TIVOLAN_BENCH_XPID", 0)));
+        startRss_ = rssMb("VmRSS:");
+    }
+
+    void finish() {
+        measuring_ = false;
+        const double seconds = (monotonicNs() - startNs_) / 1e9;
+        const double cpu = (selfCpuNs() - startCpu_) / 1e9 / seconds * 100;
+        const long xpid = static_cast<long>(envInt("TIVOLAN_BENCH_XPID", 0));
+        const double xcpu = (processCpuNs(xpid) - startX_) / 1e9 / seconds * 100;
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < ticks_.size(); ++i)
+            gaps.push_back((ticks_[i] - ticks_[i - 1]) / 1e6);
+        std::sort(gaps.begin(), gaps.end());
+        auto at = [&](double q) {
+            return gaps.empty()
+                       ? 0.0
+                       : gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(q * gaps.size()))];
+        };
+        // Drift: how far the last tick is from start + n x interval.
+        const double interval = envInt("TIVOLAN_BENCH_INTERVAL_MS", 5);
+        const double span = ticks_.size() > 1 ? (ticks_.back() - ticks_.front()) / 1e6 : 0;
+        const double drift = span - (ticks_.size() > 1 ? (ticks_.size() - 1) * interval : 0);
+        const std::int64_t t0 = envInt("TIVOLAN_BENCH_T0", 0);
+        const double startup = t0 ? (firstPaint_ - t0) / 1e6 : 0;
+
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "ticks_per_s=%.2f p50_ms=%.3f p99_ms=%.3f max_ms=%.3f drift_ms=%.2f "
+                      "cpu_pct=%.3f x_cpu_pct=%.3f paints_per_s=%.2f startup_ms=%.2f "
+                      "peak_rss_mb=%.2f rss_growth_mb=%.2f\n",
+                      ticks_.size() / seconds, at(0.5), at(0.99), gaps.empty() ? 0 : gaps.back(),
+                      drift, cpu, xcpu, paints_ / seconds, startup, rssMb(),
+                      rssMb("VmRSS:") - startRss_);
+        if (const char* out = std::getenv("TIVOLAN_BENCH_OUT")) {
+            if (FILE* f = std::fopen(out, "w")) {
+                std::fputs(line, f);
+                std::fclose(f);
+            }
+        } else {
+            std::fputs(line, stdout);
+        }
+    }
+
+  private:
+    std::vector<std::int64_t> ticks_;
+    bool measuring_ = false;
+    std::int64_t firstPaint_ = 0, startNs_ = 0, startCpu_ = 0, startX_ = 0;
+    double startRss_ = 0;
+    long paints_ = 0;
+};
+
+}  // namespace bench
