@@ -12,22 +12,19 @@
 #include <cstdlib>
 #include <set>
 
+#include "form1_fixture.h"
 #include "motion/bounce.h"
 #include "test_support.h"
 #include "window/form1.h"
 
 namespace {
 
-class DesktopTest : public testing::Test {
+class DesktopTest : public Form1Fixture {
   protected:
     void SetUp() override {
-        StepX = StepY = 0;
-        form = owner.CreateComponent<TForm1>();
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        Form1Fixture::SetUp();
+        show();
     }
-    platform::TComponent owner{nullptr};
-    TForm1* form = nullptr;
 };
 
 bool hasCyrillic(const QString& s) {

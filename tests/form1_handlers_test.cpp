@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "form1_fixture.h"
 #include "motion/bounce.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
@@ -19,20 +20,12 @@ using test_support::waitFor;
 
 namespace {
 
-class Form1HandlersTest : public testing::Test {
+class Form1HandlersTest : public Form1Fixture {
   protected:
     void SetUp() override {
-        StepX = 0;
-        StepY = 0;
-        form = owner.CreateComponent<TForm1>();
-        // Count the ticks on the way to the real handler.
-        const platform::TNotifyEvent tick = form->Timer1->OnTimer();
-        form->Timer1->SetOnTimer([this, tick](TObject* s) {
-            ++ticks;
-            tick(s);
-        });
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        Form1Fixture::SetUp();
+        countTicks();
+        show();
     }
 
     QLineEdit* edit(platform::TLabeledEdit* e) { return static_cast<QLineEdit*>(e->Widget()); }
@@ -55,10 +48,6 @@ class Form1HandlersTest : public testing::Test {
         const int until = ticks + n;
         ASSERT_TRUE(waitFor([&] { return ticks >= until; }, 3000));
     }
-
-    platform::TComponent owner{nullptr};
-    TForm1* form = nullptr;
-    int ticks = 0;
 };
 
 TEST_F(Form1HandlersTest, NoHandlerRunsWhileTheWindowIsCreated) {

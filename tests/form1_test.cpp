@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <memory>
 
+#include "form1_fixture.h"
 #include "motion/bounce.h"
 #include "test_support.h"
 
@@ -22,24 +23,9 @@ using platform::TObject;
 
 namespace {
 
-class Form1Test : public testing::Test {
+class Form1Test : public Form1Fixture {
   protected:
-    void SetUp() override {
-        StepX = 0;
-        StepY = 0;
-        form = owner.CreateComponent<TForm1>();
-    }
-
-    void show() {
-        form->Show();
-        form->Widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
-    }
-
     QRect geometryOf(const platform::TWinControl* c) const { return c->Widget()->geometry(); }
-
-    platform::TComponent owner{nullptr};
-    TForm1* form = nullptr;
 };
 
 TEST_F(Form1Test, ComponentsInOrderWithTheirNames) {
@@ -173,12 +159,7 @@ TEST_F(Form1Test, CircleMatchesOneDrawnInPlace) {
 }
 
 TEST_F(Form1Test, CircleStandsStillWhileTicksArrive) {
-    int ticks = 0;
-    const platform::TNotifyEvent tick = form->Timer1->OnTimer();
-    form->Timer1->SetOnTimer([&](TObject* s) {
-        ++ticks;
-        tick(s);
-    });
+    countTicks();
     show();
     ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 20; }, 3000));
     EXPECT_EQ(form->Shape1->Left(), 256);
@@ -217,12 +198,7 @@ TEST_F(Form1Test, StillCircleIsNeverRepainted) {
     test_support::spin(50);
     PaintCounter counter(form->Panel1->Widget());
     const auto frames = form->Panel1->FrameCount();
-    int ticks = 0;
-    const platform::TNotifyEvent tick = form->Timer1->OnTimer();
-    form->Timer1->SetOnTimer([&](TObject* s) {
-        ++ticks;
-        tick(s);
-    });
+    countTicks();
     ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 20; }, 3000));
     EXPECT_EQ(counter.paints, 0);
     EXPECT_EQ(form->Panel1->FrameCount(), frames);
@@ -254,12 +230,7 @@ TEST_F(Form1Test, MovingAt5msRepaintsAtMostOncePerDisplayFrame) {
     test_support::spin(50);
     const auto frames = form->Panel1->FrameCount();
     PaintCounter counter(form->Panel1->Widget());
-    int ticks = 0;
-    const platform::TNotifyEvent tick = form->Timer1->OnTimer();
-    form->Timer1->SetOnTimer([&](TObject* s) {
-        ++ticks;
-        tick(s);
-    });
+    countTicks();
     StepX = 5;
     StepY = 3;
     QElapsedTimer clock;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 
+#include "form1_fixture.h"
 #include "motion/bounce.h"
 #include "test_support.h"
 #include "window/form1.h"
@@ -14,13 +15,11 @@
 
 namespace {
 
-class HostileTextTest : public testing::Test {
+class HostileTextTest : public Form1Fixture {
   protected:
     void SetUp() override {
-        StepX = StepY = 0;
-        form = owner.CreateComponent<TForm1>();
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        Form1Fixture::SetUp();
+        show();
     }
 
     QLineEdit* edit(platform::TLabeledEdit* e) { return static_cast<QLineEdit*>(e->Widget()); }
@@ -31,9 +30,6 @@ class HostileTextTest : public testing::Test {
         QTest::keyClick(edit(e), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit(e), Qt::Key_V, Qt::ControlModifier);
     }
-
-    platform::TComponent owner{nullptr};
-    TForm1* form = nullptr;
 };
 
 TEST_F(HostileTextTest, FortyThousandSpacesThenADigit) {

@@ -8,8 +8,8 @@ program=$1
 xs_start_x
 xs_start_wm
 for signal in TERM INT; do
-    "$program" >"$XS_TMP/program.log" 2>&1 &
-    pid=$!
+    xs_launch "$program"
+    pid=$XS_PID
     xs_find_window "Тиволан" >/dev/null
     kill -s "$signal" "$pid"
     xs_wait_exit "$pid" 5
@@ -17,8 +17,8 @@ for signal in TERM INT; do
     echo "SIG$signal: closed, exit code 0"
 done
 
-"$program" >"$XS_TMP/program.log" 2>&1 &
-pid=$!
+xs_launch "$program"
+pid=$XS_PID
 xs_find_window "Тиволан" >/dev/null
 kill "${XS_PIDS[0]}"  # the X server
 xs_wait_exit "$pid" 5

@@ -6,9 +6,8 @@ program=$1
 
 xs_start_x
 xs_start_wm
-"$program" >"$XS_TMP/program.log" 2>&1 &
-pid=$!
-XS_PIDS+=("$pid")
+xs_launch "$program"
+pid=$XS_PID
 window=$(xs_find_window "Тиволан")
 read -r cx cy _ _ < <(xs_geometry "$window")
 

@@ -8,9 +8,8 @@ shot=${2:-$XS_TMP/window.png}
 
 xs_start_x
 xs_start_wm
-"$program" >"$XS_TMP/program.log" 2>&1 &
-pid=$!
-XS_PIDS+=("$pid")
+xs_launch "$program"
+pid=$XS_PID
 
 window=$(xs_find_window "Тиволан")
 frame=$(xs_frame_of "$window")

@@ -40,6 +40,14 @@ xs_start_wm() {
     fail "openbox did not come up: $(cat "$XS_TMP/openbox.log")"
 }
 
+# Starts a program (the arguments) with its output in $XS_TMP/program.log and
+# sets XS_PID to it.
+xs_launch() {
+    "$@" >"$XS_TMP/program.log" 2>&1 &
+    XS_PID=$!
+    XS_PIDS+=("$XS_PID")
+}
+
 # Prints the id of the visible window titled $1, waiting up to 10 s.
 xs_find_window() {
     local id
