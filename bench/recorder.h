@@ -89,14 +89,27 @@ inline std::pair<int, int> steps() {
 // to TIVOLAN_BENCH_OUT (or standard output).
 class Recorder {
   public:
-    Recorder() { ticks_.reserve(1 << 16); }
+    // The tick intervals go into a histogram of fixed size, so that measuring
+    // does not grow the memory it measures, however long it runs.
+    Recorder() : histogram_(kBins + 1, 0) {}
 
     std::int64_t warmupMs() const { return envInt("TIVOLAN_BENCH_WARMUP_MS", 2000); }
     std::int64_t measureMs() const { return envInt("TIVOLAN_BENCH_MEASURE_MS", 10000); }
     bool measuring() const { return measuring_; }
 
     void tick() {
-        if (measuring_) ticks_.push_back(monotonicNs());
+        if (!measuring_) return;
+        const std::int64_t now = monotonicNs();
+        if (lastTick_) {
+            const std::int64_t gap = now - lastTick_;
+            ++histogram_[static_cast<std::size_t>(std::min<std::int64_t>(gap / kBinNs, kBins))];
+            maxGap_ = std::max(maxGap_, gap);
+            ++gaps_;
+        } else {
+            firstTick_ = now;
+        }
+        lastTick_ = now;
+        ++ticks_;
     }
     // Returns true for the first paint, when the warm-up begins.
     bool paint() {
@@ -120,19 +133,20 @@ class Recorder {
         const double cpu = (selfCpuNs() - startCpu_) / 1e9 / seconds * 100;
         const long xpid = static_cast<long>(envInt("TIVOLAN_BENCH_XPID", 0));
         const double xcpu = (processCpuNs(xpid) - startX_) / 1e9 / seconds * 100;
-        std::vector<double> gaps;
-        for (std::size_t i = 1; i < ticks_.size(); ++i)
-            gaps.push_back((ticks_[i] - ticks_[i - 1]) / 1e6);
-        std::sort(gaps.begin(), gaps.end());
+        // The q-quantile of the intervals, to the middle of its 10 µs bin.
         auto at = [&](double q) {
-            return gaps.empty()
-                       ? 0.0
-                       : gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(q * gaps.size()))];
+            const auto rank = static_cast<std::int64_t>(q * static_cast<double>(gaps_));
+            std::int64_t seen = 0;
+            for (std::size_t i = 0; i < histogram_.size(); ++i) {
+                seen += histogram_[i];
+                if (seen > rank) return (static_cast<double>(i) + 0.5) * kBinNs / 1e6;
+            }
+            return maxGap_ / 1e6;
         };
         // Drift: how far the last tick is from start + n x interval.
         const double interval = envInt("TIVOLAN_BENCH_INTERVAL_MS", 5);
-        const double span = ticks_.size() > 1 ? (ticks_.back() - ticks_.front()) / 1e6 : 0;
-        const double drift = span - (ticks_.size() > 1 ? (ticks_.size() - 1) * interval : 0);
+        const double span = ticks_ > 1 ? (lastTick_ - firstTick_) / 1e6 : 0;
+        const double drift = span - (ticks_ > 1 ? static_cast<double>(ticks_ - 1) * interval : 0);
         const std::int64_t t0 = envInt("TIVOLAN_BENCH_T0", 0);
         const double startup = t0 ? (firstPaint_ - t0) / 1e6 : 0;
 
@@ -141,7 +155,7 @@ class Recorder {
                       "ticks_per_s=%.2f p50_ms=%.3f p99_ms=%.3f max_ms=%.3f drift_ms=%.2f "
                       "cpu_pct=%.3f x_cpu_pct=%.3f paints_per_s=%.2f startup_ms=%.2f "
                       "peak_rss_mb=%.2f rss_growth_mb=%.2f\n",
-                      ticks_.size() / seconds, at(0.5), at(0.99), gaps.empty() ? 0 : gaps.back(),
+                      static_cast<double>(ticks_) / seconds, at(0.5), at(0.99), maxGap_ / 1e6,
                       drift, cpu, xcpu, paints_ / seconds, startup, rssMb(),
                       rssMb("VmRSS:") - startRss_);
         if (const char* out = std::getenv("TIVOLAN_BENCH_OUT")) {
@@ -155,7 +169,10 @@ class Recorder {
     }
 
   private:
-    std::vector<std::int64_t> ticks_;
+    static constexpr std::int64_t kBinNs = 10'000;  // 10 µs
+    static constexpr std::int64_t kBins = 10'000;   // up to 100 ms; longer ones share the last
+    std::vector<std::uint32_t> histogram_;
+    std::int64_t ticks_ = 0, gaps_ = 0, firstTick_ = 0, lastTick_ = 0, maxGap_ = 0;
     bool measuring_ = false;
     std::int64_t firstPaint_ = 0, startNs_ = 0, startCpu_ = 0, startX_ = 0;
     double startRss_ = 0;
