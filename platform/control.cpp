@@ -113,6 +113,17 @@ void TWinControl::removeControl(TControl* Control) {
     InvalidateBox(graphic->shown_);
 }
 
+namespace {
+
+// One refresh period of the widget's screen, 60 Hz where it does not say.
+qint64 refreshPeriodNs(const QWidget* widget) {
+    const QScreen* screen = widget->screen();
+    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    return static_cast<qint64>(1e9 / rate);
+}
+
+}  // namespace
+
 void TWinControl::graphicChanged(TGraphicControl* Control) {
     if (!widget_ || !widget_->isVisible()) {
         // Nothing is on the screen yet: take the new place at once.
@@ -129,9 +140,8 @@ void TWinControl::graphicChanged(TGraphicControl* Control) {
     // moves go into one frame. When it is not yet due, the next change (the
     // next tick) looks again; only if none comes does the fallback timer show
     // the last change, so a moving shape costs no wake-ups of its own.
-    const QScreen* screen = widget_->screen();
-    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    const auto period = static_cast<qint64>(1e9 / rate);
+    if (framePeriodNs_ == 0) framePeriodNs_ = refreshPeriodNs(widget_);
+    const qint64 period = framePeriodNs_;
     const qint64 since = sinceFrame_.isValid() ? sinceFrame_.nsecsElapsed() : period;
     if (since >= period) {
         flushPosted_ = true;
@@ -161,6 +171,8 @@ void TWinControl::flushFrame() {
     if (frameTimer_) frameTimer_->stop();
     if (changed_.empty() || !widget_) return;
     sinceFrame_.start();
+    // Read once a frame, not on every move: the window may change screens.
+    framePeriodNs_ = refreshPeriodNs(widget_);
     ++frames_;
     // The old and the new place of every changed control, painted at once:
     // the frame is due now, and waiting for Qt's update request would cost

@@ -122,6 +122,7 @@ class TWinControl : public TControl {
     // frame: the ticks may come faster than the screen can show them.
     std::unique_ptr<QTimer> frameTimer_;
     QElapsedTimer sinceFrame_;
+    qint64 framePeriodNs_ = 0;  // the screen's refresh period, read at each frame
     bool flushPosted_ = false;  // a flush runs when the current handler returns
     std::uint64_t frames_ = 0;
     int tabOrder_ = -1;
