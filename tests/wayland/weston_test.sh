@@ -35,7 +35,13 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 [ -n "$up" ] || fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
-geometry=$(grep -o 'set_window_geometry([^)]*)' "$tmp/client.log" | tail -n 1)
+# The window geometry may be sent a commit or two after the first frame.
+geometry=""
+for _ in $(seq 100); do
+    geometry=$(grep -o 'set_window_geometry([^)]*)' "$tmp/client.log" | tail -n 1)
+    [ "$geometry" = "set_window_geometry(0, 0, 732, 479)" ] && break
+    sleep 0.05
+done
 echo "up under Wayland: $geometry"
 [ "$geometry" = "set_window_geometry(0, 0, 732, 479)" ] || fail "outer size: $geometry"
 
@@ -44,5 +50,8 @@ code=""
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 wait "$pid"
 code=$?
-[ "$code" = 0 ] || fail "exit code after SIGTERM: $code"
+if [ "$code" != 0 ]; then
+    grep -v '^\[' "$tmp/client.log" | tail -n 60 >&2
+    fail "exit code after SIGTERM: $code"
+fi
 echo "PASS"
