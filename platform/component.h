@@ -39,7 +39,9 @@ class TComponent : public TObject {
     }
 
     int ComponentCount() const { return static_cast<int>(components_.size()); }
-    TComponent* Components(int Index) const { return components_.at(Index).get(); }
+    TComponent* Components(int Index) const {
+        return components_.at(static_cast<std::size_t>(Index)).get();
+    }
 
   protected:
     // Destroys the owned components, the last created first. Classes whose own

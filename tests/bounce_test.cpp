@@ -113,11 +113,11 @@ TEST_P(BounceStepTest, FollowsTheRuleTickByTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BounceStepTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
+                         [](const testing::TestParamInfo<Case>& row) {
                              // The description in CamelCase, cut to a readable length.
                              std::string name;
                              bool upper = true;
-                             for (const char* p = info.param.name; *p && name.size() < 40; ++p) {
+                             for (const char* p = row.param.name; *p && name.size() < 40; ++p) {
                                  const auto ch = static_cast<unsigned char>(*p);
                                  if (!std::isalnum(ch)) {
                                      upper = true;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BounceStepTest, testing::ValuesIn(kCases),
                                  name += upper ? static_cast<char>(std::toupper(ch)) : *p;
                                  upper = false;
                              }
-                             return std::to_string(info.index) + "_" + name;
+                             return std::to_string(row.index) + "_" + name;
                          });
 
 // Wrapping as 64-bit arithmetic reduced modulo 2^32 gives it.

@@ -137,8 +137,8 @@ TEST_P(ReadingTest, BothRulesReadTheTextAsSpecifiedHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadingTest, testing::ValuesIn(kReadings),
-                         [](const testing::TestParamInfo<Reading>& info) {
-                             return "row" + std::to_string(info.index);
+                         [](const testing::TestParamInfo<Reading>& row) {
+                             return "row" + std::to_string(row.index);
                          });
 
 // A long text of spaces before a digit, longer than QLineEdit's default limit.
