@@ -85,74 +85,120 @@ class ELayoutError : public std::logic_error {
 
 namespace layout_detail {
 
-template <class C, class V, class Apply>
-void set(C* component, const char* name, const char* what, const std::optional<V>& value,
-         Apply&& apply) {
-    if (!value) return;
-    if constexpr (requires { apply(component, *value); }) {
-        apply(component, *value);
-    } else {
-        throw ELayoutError(std::string(name) + " has no " + what);
-    }
+[[noreturn]] inline void fail(const char* name, const char* what) {
+    throw ELayoutError(std::string(name) + what);
 }
 
+// The window control named Parent: the form itself or one of its components.
+template <class Form>
+TWinControl* findParent(Form& form, const char* Parent) {
+    if (form.Name() == Parent) return &form;
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        if (form.Components(i)->Name() == Parent)
+            return dynamic_cast<TWinControl*>(form.Components(i));
+    }
+    return nullptr;
+}
+
+// Each setting is applied when the row has it. A setting that the kind C does
+// not have is known when the layout is compiled, but reported when it is
+// applied, with the component's name.
 template <class Form, class C>
 void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
-    using namespace std::string_literals;
     const char* n = row.Name;
     c->SetName(n);
     if (row.Parent) {
         if constexpr (std::is_base_of_v<TControl, C>) {
-            TWinControl* parent = nullptr;
-            if (form.Name() == row.Parent) {
-                parent = &form;
-            } else {
-                for (int i = 0; i < form.ComponentCount() && !parent; ++i) {
-                    if (form.Components(i)->Name() == row.Parent)
-                        parent = dynamic_cast<TWinControl*>(form.Components(i));
-                }
-            }
-            if (!parent) throw ELayoutError(n + " has no parent named "s + row.Parent);
+            TWinControl* parent = findParent(form, row.Parent);
+            if (!parent) throw ELayoutError(n + std::string(" has no parent named ") + row.Parent);
             c->SetParent(parent);
         } else {
-            throw ELayoutError(n + " cannot have a parent"s);
+            fail(n, " cannot have a parent");
         }
     }
-    // clang-format off
-    set(c, n, "bounds", row.Bounds, [](auto* x, TBounds b) -> decltype(x->SetBounds(0, 0, 0, 0)) {
-        return x->SetBounds(b.Left, b.Top, b.Width, b.Height); });
-    set(c, n, "caption", row.Caption, [](auto* x, std::string_view v) -> decltype(x->SetCaption("")) {
-        return x->SetCaption(std::string(v)); });
-    set(c, n, "colour", row.Color, [](auto* x, TColor v) -> decltype(x->SetColor(v)) {
-        return x->SetColor(v); });
-    set(c, n, "bevel", row.BevelOuter, [](auto* x, TBevelCut v) -> decltype(x->SetBevelOuter(v)) {
-        return x->SetBevelOuter(v); });
-    set(c, n, "shape", row.Shape, [](auto* x, TShapeType v) -> decltype(x->SetShape(v)) {
-        return x->SetShape(v); });
-    set(c, n, "brush", row.BrushColor, [](auto* x, TColor v) -> decltype(x->SetBrushColor(v)) {
-        return x->SetBrushColor(v); });
-    set(c, n, "pen", row.PenColor, [](auto* x, TColor v) -> decltype(x->SetPenColor(v)) {
-        return x->SetPenColor(v); });
-    set(c, n, "pen width", row.PenWidth, [](auto* x, int v) -> decltype(x->SetPenWidth(v)) {
-        return x->SetPenWidth(v); });
-    set(c, n, "label", row.LabelCaption, [](auto* x, std::string_view v)
-            -> decltype(x->EditLabel().SetCaption("")) {
-        return x->EditLabel().SetCaption(std::string(v)); });
-    set(c, n, "label size", row.LabelSize, [](auto* x, TLabelSize v)
-            -> decltype(x->EditLabel().SetSize(0, 0)) {
-        return x->EditLabel().SetSize(v.Width, v.Height); });
-    set(c, n, "interval", row.Interval, [](auto* x, std::uint32_t v) -> decltype(x->SetInterval(v)) {
-        return x->SetInterval(v); });
-    set(c, n, "enabled state", row.Enabled, [](auto* x, bool v) -> decltype(x->SetEnabled(v)) {
-        return x->SetEnabled(v); });
-    set(c, n, "tab order", row.TabOrder, [](auto* x, int v) -> decltype(x->SetTabOrder(v)) {
-        return x->SetTabOrder(v); });
-    // clang-format on
+    if (const auto& b = row.Bounds) {
+        if constexpr (requires { c->SetBounds(0, 0, 0, 0); })
+            c->SetBounds(b->Left, b->Top, b->Width, b->Height);
+        else
+            fail(n, " has no bounds");
+    }
+    if (row.Caption) {
+        if constexpr (requires { c->SetCaption(std::string()); })
+            c->SetCaption(std::string(*row.Caption));
+        else
+            fail(n, " has no caption");
+    }
+    if (row.Color) {
+        if constexpr (requires { c->SetColor(*row.Color); })
+            c->SetColor(*row.Color);
+        else
+            fail(n, " has no colour");
+    }
+    if (row.BevelOuter) {
+        if constexpr (requires { c->SetBevelOuter(*row.BevelOuter); })
+            c->SetBevelOuter(*row.BevelOuter);
+        else
+            fail(n, " has no bevel");
+    }
+    if (row.Shape) {
+        if constexpr (requires { c->SetShape(*row.Shape); })
+            c->SetShape(*row.Shape);
+        else
+            fail(n, " has no shape");
+    }
+    if (row.BrushColor) {
+        if constexpr (requires { c->SetBrushColor(*row.BrushColor); })
+            c->SetBrushColor(*row.BrushColor);
+        else
+            fail(n, " has no brush");
+    }
+    if (row.PenColor) {
+        if constexpr (requires { c->SetPenColor(*row.PenColor); })
+            c->SetPenColor(*row.PenColor);
+        else
+            fail(n, " has no pen");
+    }
+    if (row.PenWidth) {
+        if constexpr (requires { c->SetPenWidth(*row.PenWidth); })
+            c->SetPenWidth(*row.PenWidth);
+        else
+            fail(n, " has no pen width");
+    }
+    if (row.LabelCaption) {
+        if constexpr (requires { c->EditLabel().SetCaption(std::string()); })
+            c->EditLabel().SetCaption(std::string(*row.LabelCaption));
+        else
+            fail(n, " has no label");
+    }
+    if (const auto& size = row.LabelSize) {
+        if constexpr (requires { c->EditLabel().SetSize(0, 0); })
+            c->EditLabel().SetSize(size->Width, size->Height);
+        else
+            fail(n, " has no label size");
+    }
+    if (row.Interval) {
+        if constexpr (requires { c->SetInterval(*row.Interval); })
+            c->SetInterval(*row.Interval);
+        else
+            fail(n, " has no interval");
+    }
+    if (row.Enabled) {
+        if constexpr (requires { c->SetEnabled(*row.Enabled); })
+            c->SetEnabled(*row.Enabled);
+        else
+            fail(n, " has no enabled state");
+    }
+    if (row.TabOrder) {
+        if constexpr (requires { c->SetTabOrder(*row.TabOrder); })
+            c->SetTabOrder(*row.TabOrder);
+        else
+            fail(n, " has no tab order");
+    }
 
     // The handler is bound last: a timer is armed once all of it is set.
     const auto& [event, handler] = row.Event;
     if (event == None) return;
-    if (!handler) throw ELayoutError(n + " binds an event to no handler"s);
+    if (!handler) fail(n, " binds an event to no handler");
     auto call = [&form, handler](TObject* sender) { (form.*handler)(sender); };
     if constexpr (requires { c->OnClick = call; }) {
         if (event == OnClick) return void(c->OnClick = call);
@@ -163,7 +209,7 @@ void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
     if constexpr (requires { c->SetOnTimer(call); }) {
         if (event == OnTimer) return c->SetOnTimer(call);
     }
-    throw ELayoutError(n + " has no such event"s);
+    fail(n, " has no such event");
 }
 
 }  // namespace layout_detail
