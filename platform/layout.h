@@ -100,12 +100,23 @@ TWinControl* findParent(Form& form, const char* Parent) {
     return nullptr;
 }
 
+// Whether a component other than C itself is already called Name.
+template <class Form>
+bool nameTaken(Form& form, const TComponent* c, const char* Name) {
+    if (form.Name() == Name) return true;
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        if (form.Components(i) != c && form.Components(i)->Name() == Name) return true;
+    }
+    return false;
+}
+
 // Each setting is applied when the row has it. A setting that the kind C does
 // not have is known when the layout is compiled, but reported when it is
 // applied, with the component's name.
 template <class Form, class C>
 void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
     const char* n = row.Name;
+    if (nameTaken(form, c, n)) fail(n, " is a name given twice");
     c->SetName(n);
     if (row.Parent) {
         if constexpr (std::is_base_of_v<TControl, C>) {
