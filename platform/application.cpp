@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -14,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/control.h"
 #include "platform/form.h"
+#include "platform/startup_check.h"
 
 namespace platform {
 
@@ -38,34 +42,62 @@ void onTerminationSignal(int) {
 constexpr std::size_t kMaxPendingMessages = 64;
 
 QtMessageHandler previousHandler = nullptr;
-QString lastStartupWarning;
+QStringList heldStartupMessages;
+
+// The program's name before its messages, as set by the program before the
+// application object exists; taken once, so that reporting needs no memory.
+std::string programName;
+
+void printLine(const char* Text) {
+    if (programName.empty())
+        std::fprintf(stderr, "%s\n", Text);
+    else
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), Text);
+    std::fflush(stderr);
+}
+
+[[noreturn]] void failStartup(const QString& Reason) {
+    printLine(qPrintable(Reason));
+    std::_Exit(EXIT_FAILURE);
+}
+
+// The window system's plugins complain under their own categories, or as an
+// uncategorised critical message (the Wayland plugin's "Failed to create
+// wl_display").
+bool fromWindowSystem(QtMsgType type, const QMessageLogContext& context) {
+    const char* category = context.category;
+    if (!category) return type == QtCriticalMsg;
+    return type != QtDebugMsg && std::strncmp(category, "qt.qpa", 6) == 0;
+}
 
 // While Qt starts, a failure to reach the window system ends in qFatal and an
 // abort with a long text; say it in one line and exit instead.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         const QString reason =
-            lastStartupWarning.isEmpty() ? text.section('\n', 0, 0) : lastStartupWarning;
-        std::fprintf(stderr, "tivolan: cannot open a window: %s\n", qPrintable(reason));
-        std::fflush(stderr);
-        std::_Exit(EXIT_FAILURE);
+            heldStartupMessages.isEmpty() ? text.section('\n', 0, 0) : heldStartupMessages.first();
+        failStartup("cannot open a window: " + reason);
     }
     // The window system's own complaints are held back: the first one is the
-    // reason given if start-up fails, and is passed on if it does not.
-    if (type != QtDebugMsg && context.category &&
-        std::strncmp(context.category, "qt.qpa", 6) == 0) {
-        if (lastStartupWarning.isEmpty()) lastStartupWarning = text;
+    // reason given if start-up fails, and all are passed on if it does not.
+    if (fromWindowSystem(type, context)) {
+        heldStartupMessages.append(text);
         return;
     }
     if (previousHandler) previousHandler(type, context, text);
 }
 
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+    programName = QCoreApplication::applicationName().toStdString();
+    if (programName.empty() && argc > 0 && argv[0])
+        programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
+    if (const std::string problem = StartupProblem(); !problem.empty())
+        failStartup(QString::fromStdString(problem));
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
-    if (!lastStartupWarning.isEmpty()) qWarning("%s", qPrintable(lastStartupWarning));
-    lastStartupWarning.clear();
+    for (const QString& message : std::exchange(heldStartupMessages, {}))
+        qWarning("%s", qPrintable(message));
     return qt;
 }
 
@@ -160,7 +192,7 @@ void TApplication::ShowException(std::string_view Message) noexcept {
         }
     } catch (...) {
         // Out of memory while reporting: say it where it can still be seen.
-        std::fputs("tivolan: an error could not be shown\n", stderr);
+        printLine("an error could not be shown");
     }
 }
 
@@ -183,7 +215,7 @@ void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept {
         if (Application) {
             Application->HandleException(std::current_exception());
         } else {
-            std::fputs("tivolan: a handler failed with no application to report it\n", stderr);
+            printLine("a handler failed with no application to report it");
         }
     }
 }

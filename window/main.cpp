@@ -1,17 +1,12 @@
-// The entry point: start the application object, create the main window from
-// its layout, run the message loop until the window closes.
-#include <cstdio>
-#include <cstdlib>
+// The entry point: name the program, start the application object, create the
+// main window from its layout, run the message loop until the window closes.
+#include <QCoreApplication>
 
 #include "platform/application.h"
-#include "platform/display.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
-    if (const char* problem = platform::DisplayProblem()) {
-        std::fprintf(stderr, "tivolan: %s\n", problem);
-        return EXIT_FAILURE;
-    }
+    QCoreApplication::setApplicationName("tivolan");
     platform::TApplication application(argc, argv);
     application.Initialize();
     application.CreateForm(Form1);

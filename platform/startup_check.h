@@ -1,0 +1,18 @@
+// What must hold before Qt starts, since Qt (and GLib under it) abort with a
+// long text when it does not: a window system named, descriptors to start on.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// How many descriptors must be free for Qt to start on xcb and draw a window
+// (measured: GLib's wakeup pipes, the X connection, fontconfig, the first
+// shared-memory buffer). With fewer, start-up aborts in GLib, or the window
+// stays black while the program waits for the X server.
+inline constexpr int kDescriptorsForStartup = 8;
+
+// A one-line reason why the program cannot start, or empty when it may.
+std::string StartupProblem();
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Start-ups that cannot succeed are told in one line with exit code 1: Wayland
+# asked for with no compositor there, too few file descriptors free. With just
+# enough descriptors the window is drawn.
+source "$(dirname "$0")/xsession.sh"
+program=$1
+needed=8  # free descriptors the program needs to start on xcb
+
+xs_start_x
+xs_start_wm
+
+# Runs the program for at most 20 s with only stdin, stdout and stderr open,
+# under the soft descriptor limit $1 (empty: unchanged) and the environment in
+# the rest.
+run_with() {
+    local limit=$1
+    shift
+    (
+        for fd in /proc/$BASHPID/fd/*; do
+            fd=${fd##*/}
+            [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
+        done
+        if [ -n "$limit" ]; then
+            exec timeout -k 2 20 env "$@" prlimit --nofile="$limit": "$program"
+        else
+            exec timeout -k 2 20 env "$@" "$program"
+        fi
+    )
+}
+
+# expect_one_line NAME PATTERN LIMIT ENV...: exit code 1 and one line matching PATTERN.
+expect_one_line() {
+    local name=$1 pattern=$2 limit=$3 err code
+    shift 3
+    code=0
+    err=$(run_with "$limit" "$@" 2>&1 >/dev/null) || code=$?
+    [ "$code" = 1 ] || fail "$name: exit code $code ($err)"
+    [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || fail "$name: not one line: $err"
+    # shellcheck disable=SC2053
+    [[ $err == $pattern ]] || fail "$name: message is '$err'"
+    echo "$name: $err"
+}
+
+wayland_runtime="$XS_TMP/wayland-runtime"
+mkdir -m 700 "$wayland_runtime"
+expect_one_line "wayland, no compositor" "tivolan: cannot open a window: *wl_display*" "" \
+    -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-none XDG_RUNTIME_DIR="$wayland_runtime"
+expect_one_line "wayland asked for in an X session" "tivolan: cannot open a window: *wl_display*" "" \
+    -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$wayland_runtime"
+
+# Below the limit 3 + needed, each limit is refused with the count it leaves.
+for limit in 4 6 9 $((2 + needed)); do
+    expect_one_line "--nofile=$limit" \
+        "tivolan: cannot start: too few file descriptors ($((limit - 3)) free, $needed needed; *)" \
+        "$limit"
+done
+
+# At exactly the limit the program starts and draws its window: the field is aqua.
+run_with $((3 + needed)) >"$XS_TMP/program.log" 2>&1 &
+XS_PID=$!
+XS_PIDS+=("$XS_PID")
+window=$(xs_find_window "Тиволан")
+read -r x y _ _ < <(xs_geometry "$window")
+drawn=""
+for _ in $(seq 100); do
+    xs_screenshot "$XS_TMP/shot.png"
+    [ "$(xs_pixel "$XS_TMP/shot.png" $((x + 20)) $((y + 20)))" = "0,255,255" ] && { drawn=1; break; }
+    kill -0 "$XS_PID" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$drawn" ] || fail "--nofile=$((3 + needed)): the field was not drawn ($(cat "$XS_TMP/program.log"))"
+[ ! -s "$XS_TMP/program.log" ] || fail "--nofile=$((3 + needed)): said $(cat "$XS_TMP/program.log")"
+echo "--nofile=$((3 + needed)): drawn"
+echo "PASS"
