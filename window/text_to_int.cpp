@@ -14,47 +14,46 @@ int digitValue(char16_t c, unsigned Base) {
     return -1;
 }
 
-// Leading spaces (code 32 only) and at most one sign.
-std::size_t skipSpacesAndSign(std::u16string_view t, bool& negative) {
+bool isX(char16_t c) { return c == u'x' || c == u'X'; }
+
+// What stands before the digits: leading spaces (code 32 only), at most one
+// sign, then "$", "x" or "0x" for hexadecimal. Both rules read it alike.
+struct Prefix {
+    bool negative = false;
+    unsigned base = 10;
+    std::size_t digits = 0;  // where the digits begin
+};
+
+Prefix readPrefix(std::u16string_view t) {
+    Prefix p;
     std::size_t i = 0;
     while (i < t.size() && t[i] == u' ') ++i;
-    negative = false;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-        negative = t[i] == u'-';
+        p.negative = t[i] == u'-';
         ++i;
     }
-    return i;
+    if (i < t.size() && (t[i] == u'$' || isX(t[i]))) {
+        p.base = 16;
+        i += 1;
+    } else if (i + 1 < t.size() && t[i] == u'0' && isX(t[i + 1])) {
+        p.base = 16;
+        i += 2;
+    }
+    p.digits = i;
+    return p;
 }
-
-bool isX(char16_t c) { return c == u'x' || c == u'X'; }
 
 }  // namespace
 
+// A leading zero needs no branch of its own: read as a digit, it adds nothing.
 std::int32_t TextToInt32(std::u16string_view Text) {
-    bool negative = false;
-    std::size_t i = skipSpacesAndSign(Text, negative);
-    unsigned base = 10;
-    if (i < Text.size()) {
-        const char16_t c = Text[i];
-        if (c == u'$' || isX(c)) {
-            base = 16;
-            i += 1;
-        } else if (c == u'0') {
-            if (i + 1 == Text.size()) return 0;
-            if (isX(Text[i + 1])) {
-                base = 16;
-                i += 2;
-            } else {
-                i += 1;  // one leading zero goes; decimal from the next character
-            }
-        }
-    }
+    const auto [negative, base, start] = readPrefix(Text);
     // Nothing left after spaces, sign or prefix: an early stop at 0.
-    if (i >= Text.size()) return 0;
+    if (start >= Text.size()) return 0;
 
     const std::uint32_t limit = base == 10 ? 214748364u : 0x0FFFFFFFu;
     std::uint32_t value = 0;
-    for (; i < Text.size(); ++i) {
+    for (std::size_t i = start; i < Text.size(); ++i) {
         const int digit = digitValue(Text[i], base);
         // Stopped early: the value so far, without the sign.
         if (digit < 0 || value > limit) return static_cast<std::int32_t>(value);
@@ -64,22 +63,10 @@ std::int32_t TextToInt32(std::u16string_view Text) {
 }
 
 std::int64_t TextToInt64(std::u16string_view Text) {
-    bool negative = false;
-    std::size_t i = skipSpacesAndSign(Text, negative);
-    unsigned base = 10;
-    if (i < Text.size()) {
-        if (Text[i] == u'$' || isX(Text[i])) {
-            base = 16;
-            i += 1;
-        } else if (Text[i] == u'0' && i + 1 < Text.size() && isX(Text[i + 1])) {
-            base = 16;
-            i += 2;
-        }
-    }
-
+    const auto [negative, base, start] = readPrefix(Text);
     const std::uint64_t limit = base == 10 ? 922337203685477580u : 0x0FFFFFFFFFFFFFFFu;
     std::uint64_t value = 0;
-    for (; i < Text.size(); ++i) {
+    for (std::size_t i = start; i < Text.size(); ++i) {
         const int digit = digitValue(Text[i], base);
         // The value so far is negative when its top bit is set.
         if (digit < 0 || value > limit) break;

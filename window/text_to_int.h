@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-// For the steps. A single leading "0" is dropped; reading stops before a digit
-// when the value so far exceeds 214748364 (0x0FFFFFFF in hexadecimal). When it
-// stops early the value so far is the result and a minus sign is not applied;
-// at the end of the text the signed value is taken as 32-bit two's complement.
+// For the steps. Reading stops before a digit when the value so far exceeds
+// 214748364 (0x0FFFFFFF in hexadecimal). When it stops early the value so far
+// is the result and a minus sign is not applied; at the end of the text the
+// signed value is taken as 32-bit two's complement.
 std::int32_t TextToInt32(std::u16string_view Text);
 
 // For the tick interval. Reading stops before a digit when the value so far is
