@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,8 +78,8 @@ const Reading kReadings[] = {
     {u"0", 0, 0, 0},
     {u"-0", 0, 0, 0},
     {u"00", 0, 0, 0},
-    {u"007", 7, 7, 7},    // only one zero goes; the next is an ordinary digit
-    {u"00x1F", 0, 0, 0},  // the prefix after a dropped zero is no prefix
+    {u"007", 7, 7, 7},    // leading zeros are ordinary digits
+    {u"00x1F", 0, 0, 0},  // "x" after a leading zero is no prefix
     {u"0$1F", 0, 0, 0},
     {u"0 ", 0, 0, 0},
     {u"0-5", 0, 0, 0},
@@ -136,9 +139,48 @@ TEST_P(ReadingTest, BothRulesReadTheTextAsSpecifiedHere) {
         << show(r.text);
 }
 
+// A row's name made from its text, as readable as gtest's names allow: letters
+// and digits stand for themselves, other code units are named, and a name
+// already given gets a number.
+std::string rowName(const std::u16string& text) {
+    static std::vector<std::string> given;
+    std::string name;
+    auto word = [&name](const std::string& w) {
+        if (!name.empty() && name.back() != '_') name += '_';
+        name += w;
+        name += '_';
+    };
+    for (char16_t c : text) {
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) {
+            name += static_cast<char>(c);
+        } else if (c == u' ') {
+            word("space");
+        } else if (c == u'-') {
+            word("minus");
+        } else if (c == u'+') {
+            word("plus");
+        } else if (c == u'$') {
+            word("dollar");
+        } else if (c == u'.') {
+            word("dot");
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "u%04X", static_cast<unsigned>(c));
+            word(buf);
+        }
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    if (name.empty()) name = "empty";
+    const std::string base = name;
+    for (int n = 2; std::find(given.begin(), given.end(), name) != given.end(); ++n)
+        name = base + "_" + std::to_string(n);
+    given.push_back(name);
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, ReadingTest, testing::ValuesIn(kReadings),
                          [](const testing::TestParamInfo<Reading>& row) {
-                             return "row" + std::to_string(row.index);
+                             return rowName(row.param.text);
                          });
 
 // A long text of spaces before a digit, longer than QLineEdit's default limit.
