@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/exceptions.h"
 #include "platform/timer.h"
 #include "test_support.h"
@@ -59,33 +61,41 @@ TEST(ErrorBoundary, ErrorsWhileABoxIsOpenWaitTheirTurn) {
     EXPECT_EQ(Application->PendingMessages(), 0u);
 }
 
+// While a box is open, 64 messages wait and the rest are only counted: the
+// first box, then one for each waiting message, the last naming the count.
 TEST(ErrorBoundary, AFloodWhileABoxIsOpenIsBoundedAndCounted) {
     MessageBoxCloser closer;
     int opened = 0;
     closer.onOpen = [&](QMessageBox&) {
         if (++opened == 1)
-            for (int i = 0; i < 1000; ++i) Application->ShowException("again");
+            for (int i = 0; i < 1000; ++i) Application->ShowException("again " + std::to_string(i));
     };
     Application->ShowException("first");
     EXPECT_EQ(Application->PendingMessages(), 0u);
-    ASSERT_GE(closer.seen.size(), 2u);
-    EXPECT_LT(closer.seen.size(), 200u) << "every message got its own box";
-    const std::string& last = closer.seen.back().Text;
-    EXPECT_NE(last.find("more errors were not shown"), std::string::npos) << last;
+    ASSERT_EQ(closer.seen.size(), 1u + 64u) << "every waiting message gets its own box";
+    EXPECT_EQ(closer.seen.front().Text, "first");
+    EXPECT_EQ(closer.seen[1].Text, "again 0");
+    EXPECT_EQ(closer.seen[63].Text, "again 62");
+    EXPECT_EQ(closer.seen.back().Text, "again 63\n\n(936 more errors were not shown.)");
 }
 
 // A tick whose handler fails: the box opens, the tick handler is not re-entered
 // while it is open, and the ticks go on after it closes.
 TEST(ErrorBoundary, TimerKeepsTickingAfterAFailedTick) {
     MessageBoxCloser closer;
+    // The box stays open for several intervals, with the event loop running.
+    closer.onOpen = [](QMessageBox&) { test_support::spin(30); };
     platform::TComponent owner(nullptr);
     auto* timer = owner.CreateComponent<platform::TTimer>();
-    int calls = 0, depth = 0, deepest = 0;
+    int calls = 0, depth = 0, deepest = 0, whileBoxOpen = 0;
     timer->SetInterval(2);
     timer->SetOnTimer([&](TObject*) {
         ++calls;
         ++depth;
         deepest = std::max(deepest, depth);
+        // Unwinding leaves the handler before the box opens, so depth alone
+        // cannot see a tick delivered while the box is open.
+        if (Application->OpenMessageBoxes() > 0) ++whileBoxOpen;
         struct Leave {
             int& d;
             ~Leave() { --d; }
@@ -93,9 +103,10 @@ TEST(ErrorBoundary, TimerKeepsTickingAfterAFailedTick) {
         if (calls == 1) throw platform::Exception("tick failed");
     });
     ASSERT_TRUE(test_support::waitFor([&] { return calls >= 5; }, 3000));
-    ASSERT_GE(closer.seen.size(), 1u);
+    ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].Text, "tick failed");
     EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(whileBoxOpen, 0);
 }
 
 }  // namespace
