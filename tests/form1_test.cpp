@@ -143,8 +143,14 @@ TEST_F(Form1Test, CircleMatchesOneDrawnInPlace) {
         p.drawEllipse(QRectF(0, 0, 64, 64));
     }
     for (QPoint at : {QPoint(256, 288), QPoint(100, 41), QPoint(-20, 300), QPoint(680, -30)}) {
+        // A move is shown at the next frame; the place it already has, at once.
+        const bool moves = form->Shape1->Left() != at.x() || form->Shape1->Top() != at.y();
+        const auto frames = form->Panel1->FrameCount();
         form->Shape1->SetBounds(at.x(), at.y(), 65, 65);
-        test_support::spin(40);
+        if (moves) {
+            ASSERT_TRUE(
+                test_support::waitFor([&] { return form->Panel1->FrameCount() != frames; }, 2000));
+        }
         const QImage got = form->Panel1->Widget()->grab().toImage();
         int differ = 0;
         for (int y = 0; y < 65; ++y)
