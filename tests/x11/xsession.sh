@@ -2,6 +2,15 @@
 # window manager, torn down when the test exits, and helpers to read windows
 # and pixels.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/require.sh"
+require_tool Xvfb xvfb
+require_tool openbox openbox
+require_tool xdotool xdotool
+require_tool xprop x11-utils
+require_tool xwininfo x11-utils
+require_tool xwd x11-apps
+require_tool /usr/bin/convert imagemagick
+require_tool wmctrl wmctrl
 
 XS_TMP=$(mktemp -d)
 XS_PIDS=()
