@@ -32,7 +32,7 @@ PACKAGES = {
     "sed": "sed", "find": "findutils", "xargs": "findutils", "prlimit": "util-linux",
     "dpkg": "dpkg", "dpkg-deb": "dpkg", "dpkg-query": "dpkg", "tar": "tar",
     "gzip": "gzip", "cmp": "diffutils", "diff": "diffutils",
-    # apt is on every Debian machine that can install anything.
+    # Priority important, yet on every Debian that can install anything.
     "apt-get": "apt", "apt-cache": "apt",
     # Building.
     "cmake": "cmake", "cpack": "cmake", "ctest": "cmake", "ninja": "ninja-build",
@@ -277,7 +277,10 @@ def required_tools(path, texts, seen=None):
 
 
 def is_base(package):
-    """Essential or required in Debian, by the installed or the available record."""
+    """Essential or required in Debian, by the installed or the available record;
+    apt, which installs everything else, is on any machine the scripts can use."""
+    if package == "apt":
+        return True
     for query in (["dpkg-query", "-W", "-f=${Essential} ${Priority}\n", package],
                   ["apt-cache", "show", "--no-all-versions", package]):
         try:
