@@ -12,6 +12,7 @@
 
 #include "platform/control.h"
 #include "platform/form.h"
+#include "platform/session_bus.h"
 #include "platform/termination.h"
 
 namespace platform {
@@ -48,6 +49,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }
 
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+    AvoidSilentSessionBus();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
