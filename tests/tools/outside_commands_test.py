@@ -295,10 +295,10 @@ def is_base(package):
 
 
 def dependencies(package):
-    """The packages an installed package depends on directly (a metapackage's
-    command comes from one of them)."""
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Depends}", package], capture_output=True,
-                         text=True).stdout
+    """The packages an installed package (pre-)depends on directly: a
+    metapackage's command comes from one of them."""
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Pre-Depends},${Depends}", package],
+                         capture_output=True, text=True).stdout
     return {re.split(r"[\s:(]", alt.strip())[0] for dep in out.split(",") for alt in dep.split("|")
             if alt.strip()}
 
