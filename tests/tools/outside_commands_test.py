@@ -3,8 +3,9 @@
 # Debian package that scripts/common.sh installs or from Debian's base system.
 """Usage: outside_commands_test.py TOP
 
-Scans scripts/*, bench/run and tests/**/*.sh for the commands they run, and
-checks each against the table below:
+Scans scripts/*, bench/run and tests/**/*.sh for the commands they run (and
+the CMakeLists.txt files for the programs their COMMANDs name), and checks
+each against the table below:
   - a command that is not a shell builtin, keyword or function of the scripts
     must have a row in the table;
   - the row's package must be in one of common.sh's package lists, or be part
@@ -196,7 +197,7 @@ def segments(text):
     return result
 
 
-def commands_of(segment, keywords):
+def commands_of(segment):
     """The command a simple command runs (and those run by wrappers and by a
     trap or bash -c string in it)."""
     try:
@@ -235,13 +236,13 @@ def commands_of(segment, keywords):
             else:
                 break
         if j < len(rest):
-            found.extend(commands_of(shlex.join(rest[j:]), keywords))
+            found.extend(commands_of(shlex.join(rest[j:])))
     if word == "trap" and rest:
         for seg in segments(rest[0]):
-            found.extend(commands_of(seg, keywords))
+            found.extend(commands_of(seg))
     if word in {"bash", "sh"} and len(rest) >= 2 and rest[0] == "-c":
         for seg in segments(rest[1]):
-            found.extend(commands_of(seg, keywords))
+            found.extend(commands_of(seg))
     return found
 
 
@@ -251,6 +252,25 @@ def scanned_files(top):
     for root, _, names in os.walk(os.path.join(top, "tests")):
         files.extend(os.path.join(root, f) for f in sorted(names) if f.endswith(".sh"))
     return [f for f in files if os.path.isfile(f)]
+
+
+def cmake_commands(top):
+    """The programs the build's CMakeLists.txt files run by name (COMMAND x),
+    its own targets aside: {command: file}."""
+    files = []
+    for root, dirs, names in os.walk(top):
+        dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"]
+        files.extend(os.path.join(root, f) for f in names if f == "CMakeLists.txt")
+    texts = {f: open(f, encoding="utf-8").read() for f in sorted(files)}
+    targets = set()
+    for text in texts.values():
+        targets.update(re.findall(r"add_(?:executable|custom_target|library)\(\s*([\w.+-]+)", text))
+    found = {}
+    for f, text in texts.items():
+        for cmd in re.findall(r"\bCOMMAND\s+([A-Za-z/][\w./+-]*)", text):
+            if cmd not in targets:
+                found.setdefault(cmd, os.path.relpath(f, top))
+    return found
 
 
 def package_lists(top):
@@ -357,7 +377,7 @@ def self_test():
     keywords = set(subprocess.run(["bash", "-c", "compgen -k"], capture_output=True, text=True,
                                   check=True).stdout.split())
     for text, expected in SCAN_CASES:
-        got = [c for seg in segments(without_heredocs(text)) for c in commands_of(seg, keywords)
+        got = [c for seg in segments(without_heredocs(text)) for c in commands_of(seg)
                if c not in keywords]
         if got != expected:
             failures += 1
@@ -381,11 +401,13 @@ def main():
     used_by = {}
     for f, text in texts.items():
         for seg in segments(text):
-            for cmd in commands_of(seg, builtins):
+            for cmd in commands_of(seg):
                 if cmd in builtins or cmd in functions:
                     continue
                 used.setdefault(cmd, os.path.relpath(f, top))
                 used_by.setdefault(f, set()).add(cmd)
+    for cmd, where in cmake_commands(top).items():
+        used.setdefault(cmd, where)
     build_list, test_list = package_lists(top)
     lists = build_list | test_list
     # A test that runs a tool only the test command installs says so in one

@@ -12,18 +12,10 @@ helpers="$(dirname "$0")/helpers"
 xs_start_x
 xs_start_wm
 
-wait_for_line() {  # file line seconds
-    for _ in $(seq $(($3 * 20))); do
-        grep -qx -- "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    fail "no '$2' in $1 within $3 s: $(cat "$1" 2>/dev/null)"
-}
-
 # A bus that accepts and stays silent.
 python3 "$helpers/silent_bus.py" "$XS_TMP/silent_bus" >"$XS_TMP/silent_bus.log" 2>&1 &
 XS_PIDS+=($!)
-wait_for_line "$XS_TMP/silent_bus.log" listening 10
+xs_wait_for_line "$XS_TMP/silent_bus.log" listening 10
 DBUS_SESSION_BUS_ADDRESS="unix:path=$XS_TMP/silent_bus" xs_launch "$program"
 pid=$XS_PID
 xs_find_window "Тиволан" >/dev/null

@@ -11,15 +11,6 @@ second="a second signal; ending now"
 xs_start_x
 xs_start_wm
 
-# Waits up to $3 seconds for a line $2 in file $1.
-wait_for_line() {
-    for _ in $(seq $(($3 * 20))); do
-        grep -qx -- "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    fail "no '$2' in $1 within $3 s: $(cat "$1" 2>/dev/null)"
-}
-
 # Starts the program and sets pid and window.
 start() {
     xs_launch "$program"
@@ -34,9 +25,9 @@ stick() {
     "$silent_owner" >"$XS_TMP/owner.log" 2>&1 &
     owner=$!
     XS_PIDS+=("$owner")
-    wait_for_line "$XS_TMP/owner.log" owner 10
+    xs_wait_for_line "$XS_TMP/owner.log" owner 10
     xdotool key ctrl+v
-    wait_for_line "$XS_TMP/owner.log" request 10
+    xs_wait_for_line "$XS_TMP/owner.log" request 10
 }
 
 # Checks that the program ended with exit code 0 within 3 s and said $2 (or,

@@ -109,3 +109,12 @@ xs_wait_exit() {
         sleep 0.05
     done
 }
+
+# Waits up to $3 seconds for the line $2 in file $1 (a helper's log).
+xs_wait_for_line() {
+    for _ in $(seq $(($3 * 20))); do
+        grep -qx -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    fail "no '$2' in $1 within $3 s: $(cat "$1" 2>/dev/null)"
+}
