@@ -1,17 +1,12 @@
 // Start-up, the message loop and the error boundary of every handler.
 #include "platform/application.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QTranslator>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,21 +16,14 @@
 #include "platform/control.h"
 #include "platform/form.h"
 #include "platform/startup_check.h"
+#include "platform/session_bus.h"
+#include "platform/termination.h"
 
 namespace platform {
 
 TApplication* Application = nullptr;
 
 namespace {
-
-// The write end of the pipe through which a termination signal reaches the loop.
-int signalPipeWrite = -1;
-
-void onTerminationSignal(int) {
-    const char byte = 1;
-    // Nothing else is safe in a signal handler; a full pipe already says it.
-    [[maybe_unused]] const auto written = ::write(signalPipeWrite, &byte, 1);
-}
 
 // Waiting messages beyond this are only counted, so a handler that fails on
 // every tick cannot pile up memory while a box is open.
@@ -93,6 +81,7 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
     if (const std::string problem = StartupProblem(); !problem.empty())
         failStartup(QString::fromStdString(problem));
+    AvoidSilentSessionBus();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
@@ -110,14 +99,10 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), qt_(st
 TApplication::~TApplication() {
     // The forms hold widgets, which must go before QApplication does.
     DestroyComponents();
-    if (signalNotifier_) {
-        signal(SIGTERM, SIG_DFL);
-        signal(SIGINT, SIG_DFL);
-        signalNotifier_.reset();
-        ::close(signalPipeRead_);
-        ::close(signalPipeWrite);
-        signalPipeWrite = -1;
-    }
+    translator_.reset();
+    qt_.reset();
+    // Last, so that a signal still ends a tear-down that hangs.
+    termination_.reset();
     if (Application == this) Application = nullptr;
 }
 
@@ -133,25 +118,10 @@ void TApplication::Initialize() {
 
     // SIGTERM and SIGINT close the windows, so the program ends as when the
     // user closes it, with exit code 0.
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        signalPipeWrite = fds[1];
-        signalPipeRead_ = fds[0];
-        signalNotifier_ = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
-        QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
-            char buffer[16];
-            while (::read(signalPipeRead_, buffer, sizeof buffer) > 0) {
-            }
-            QApplication::closeAllWindows();
-            QApplication::quit();
-        });
-        struct sigaction action {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
+    termination_ = std::make_unique<TTermination>([] {
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
 }
 
 int TApplication::Run() {

@@ -11,12 +11,12 @@
 #include "platform/component.h"
 
 class QApplication;
-class QSocketNotifier;
 class QTranslator;
 
 namespace platform {
 
 class TForm;
+class TTermination;
 
 class TApplication : public TComponent {
   public:
@@ -58,8 +58,7 @@ class TApplication : public TComponent {
 
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<QTranslator> translator_;
-    std::unique_ptr<QSocketNotifier> signalNotifier_;
-    int signalPipeRead_ = -1;
+    std::unique_ptr<TTermination> termination_;
     TForm* mainForm_ = nullptr;
     int openBoxes_ = 0;
     std::deque<std::string> pending_;

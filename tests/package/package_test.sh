@@ -4,6 +4,10 @@
 # that cpack makes with lintian; then, as root, install it with apt-get, look
 # at what it put in place, and remove it again.
 set -euo pipefail
+source "$(dirname "$0")/../tools/require.sh"
+require_tool desktop-file-validate desktop-file-utils
+require_tool appstreamcli appstream
+require_tool lintian lintian
 src=$1
 build=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }

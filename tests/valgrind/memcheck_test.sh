@@ -5,7 +5,7 @@
 source "$(dirname "$0")/../x11/xsession.sh"
 program=$1
 supp="$(dirname "$0")/../sanitizer/valgrind.supp"
-command -v valgrind >/dev/null || { echo "SKIP: valgrind is not installed"; exit 77; }
+require_tool valgrind valgrind
 
 xs_start_x
 xs_start_wm

@@ -3,6 +3,7 @@
 # Qt's wayland platform, up with its title and its outer size, then SIGTERM
 # ends it with exit code 0. Skipped (77) where Weston cannot start.
 set -uo pipefail
+source "$(dirname "$0")/../tools/require.sh"
 program=$1
 tmp=$(mktemp -d)
 pids=()
@@ -12,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 export XDG_RUNTIME_DIR="$tmp/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket=tivolan-test
-if ! command -v weston >/dev/null 2>&1; then echo "SKIP: weston is not installed"; exit 77; fi
+require_tool weston weston
 weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$tmp/weston.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done

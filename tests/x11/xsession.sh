@@ -2,6 +2,15 @@
 # window manager, torn down when the test exits, and helpers to read windows
 # and pixels.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/require.sh"
+require_tool Xvfb xvfb
+require_tool openbox openbox
+require_tool xdotool xdotool
+require_tool xprop x11-utils
+require_tool xwininfo x11-utils
+require_tool xwd x11-apps
+require_tool /usr/bin/convert imagemagick
+require_tool wmctrl wmctrl
 
 XS_TMP=$(mktemp -d)
 XS_PIDS=()
@@ -99,4 +108,13 @@ xs_wait_exit() {
         fi
         sleep 0.05
     done
+}
+
+# Waits up to $3 seconds for the line $2 in file $1 (a helper's log).
+xs_wait_for_line() {
+    for _ in $(seq $(($3 * 20))); do
+        grep -qx -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    fail "no '$2' in $1 within $3 s: $(cat "$1" 2>/dev/null)"
 }

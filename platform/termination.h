@@ -1,0 +1,43 @@
+// SIGTERM and SIGINT end the program: through the event loop when it answers,
+// by a watchdog thread when it does not, at once on a second signal.
+#pragma once
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace platform {
+
+class TTermination {
+  public:
+    // How long the loop has to answer a signal before the program ends anyway.
+    static constexpr std::chrono::milliseconds kGrace{2000};
+
+    // Installs the handlers of SIGTERM and SIGINT. Request runs in the event
+    // loop when the first signal comes (it should close the windows and quit
+    // the loop). If the process has not ended kGrace after that signal, it
+    // ends with exit code 0 without running any more code of its own; so it
+    // does on a second signal. One instance at a time; it needs a
+    // QCoreApplication. If the handlers cannot be installed, the signals keep
+    // their previous dispositions.
+    explicit TTermination(std::function<void()> Request);
+    // Gives the signals their previous dispositions back and stops the watchdog.
+    ~TTermination();
+
+    TTermination(const TTermination&) = delete;
+    TTermination& operator=(const TTermination&) = delete;
+
+    bool Installed() const { return installed_; }
+
+  private:
+    // Owned by the QCoreApplication, so it goes with it if that goes first.
+    QPointer<QSocketNotifier> notifier_;
+    std::thread watchdog_;
+    int loopRead_ = -1;
+    int loopWrite_ = -1;
+    bool installed_ = false;
+};
+
+}  // namespace platform

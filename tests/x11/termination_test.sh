@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGINT end the program with exit code 0 within 3 s: through the
+# event loop when it answers; when it is stuck (a paste from a clipboard owner
+# that never answers), after a 2 s grace; and at once on a second signal.
+source "$(dirname "$0")/xsession.sh"
+program=$1
+silent_owner=$2
+late="did not close within 2000 ms"
+second="a second signal; ending now"
+
+xs_start_x
+xs_start_wm
+
+# Starts the program and sets pid and window.
+start() {
+    xs_launch "$program"
+    pid=$XS_PID
+    window=$(xs_find_window "Тиволан")
+}
+
+# Leaves the program waiting in a paste: the first edit gets the focus, a
+# silent owner takes the clipboard, Ctrl+V asks it, and it never answers.
+stick() {
+    xdotool mousemove --window "$window" 272 426 click 1
+    "$silent_owner" >"$XS_TMP/owner.log" 2>&1 &
+    owner=$!
+    XS_PIDS+=("$owner")
+    xs_wait_for_line "$XS_TMP/owner.log" owner 10
+    xdotool key ctrl+v
+    xs_wait_for_line "$XS_TMP/owner.log" request 10
+}
+
+# Checks that the program ended with exit code 0 within 3 s and said $2 (or,
+# with "", neither of the two lines of an end without the loop). $1 names the case.
+expect_end() {
+    xs_wait_exit "$pid" 3
+    [ "$XS_EXIT" = 0 ] || fail "$1: exit code $XS_EXIT; said: $(cat "$XS_TMP/program.log")"
+    if [ -n "$2" ]; then
+        grep -qF -- "$2" "$XS_TMP/program.log" || fail "$1: did not say '$2': $(cat "$XS_TMP/program.log")"
+    else
+        ! grep -qF -e "$late" -e "$second" "$XS_TMP/program.log" ||
+            fail "$1: ended without the loop: $(cat "$XS_TMP/program.log")"
+    fi
+    echo "$1: exit code 0${2:+, said '$2'}"
+    if [ -n "${owner:-}" ]; then kill "$owner" 2>/dev/null || true; wait "$owner" 2>/dev/null || true; owner=""; fi
+}
+
+for signal in TERM INT; do
+    start
+    kill -s "$signal" "$pid"
+    expect_end "SIG$signal, the loop answers" ""
+
+    start
+    stick
+    kill -s "$signal" "$pid"
+    expect_end "SIG$signal, the loop stuck in a paste" "$late"
+done
+
+start
+stick
+kill -s TERM "$pid"
+kill -s INT "$pid"
+expect_end "SIGTERM then SIGINT, the loop stuck" "$second"
+echo "PASS"
