@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/application.h"
+#include "platform/x11_window.h"
 
 namespace platform {
 
@@ -64,6 +65,7 @@ void TForm::Show() {
     // The client goes inside the frame, so that the frame stands at Left, Top.
     window->setGeometry(Left() + margins.Left, Top() + margins.Top, width, height);
     window->show();
+    WriteX11Properties(window);
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
     const QWindow* handle = window->windowHandle();
@@ -82,7 +84,10 @@ void TForm::BoundsChanged(const TBox&) {
     }
 }
 
-void TForm::CaptionChanged() { Widget()->setWindowTitle(QString::fromStdString(Caption())); }
+void TForm::CaptionChanged() {
+    Widget()->setWindowTitle(QString::fromStdString(Caption()));
+    WriteX11Properties(Widget());
+}
 
 void TForm::ColorChanged() { applyPalette(); }
 

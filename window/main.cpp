@@ -5,6 +5,7 @@
 
 #include "platform/application.h"
 #include "platform/display.h"
+#include "platform/identity.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
@@ -14,6 +15,8 @@ int main(int argc, char* argv[]) {
     }
     platform::TApplication application(argc, argv);
     application.Initialize();
+    // The desktop entry's name: the window is tied to it and shows its icon.
+    platform::SetIdentity("org.tivolan.tivolan", "org.tivolan.tivolan", ":/icons");
     application.CreateForm(Form1);
     return application.Run();
 }
