@@ -6,9 +6,12 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/application.h"
+#include "platform/placement.h"
 #include "platform/x11_window.h"
 
 namespace platform {
@@ -60,6 +63,20 @@ void TForm::SetFont(const TFontInfo& Font) {
 void TForm::Show() {
     QWidget* window = Widget();
     const FrameMargins margins = frameExtents_.Receive();
+    // Where the window would not fit on the screen at its place, it is moved
+    // just enough to be all there; where it fits, it stays exactly put. The
+    // offscreen platform's screen is a made-up size no one looks at, and under
+    // Wayland the compositor places windows.
+    const QPoint topLeft(Left(), Top());
+    const QScreen* screen = QGuiApplication::screenAt(topLeft);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QString platformName = QGuiApplication::platformName();
+    if (screen && platformName != QLatin1String("offscreen") &&
+        !platformName.startsWith(QLatin1String("wayland"))) {
+        const QPoint place =
+            FitInto(topLeft, QSize(Width(), Height()), screen->availableGeometry());
+        if (place != topLeft) SetBounds(place.x(), place.y(), Width(), Height());
+    }
     const int width = std::max(1, Width() - margins.Left - margins.Right);
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
     // The client goes inside the frame, so that the frame stands at Left, Top.
