@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <climits>
+#include <ostream>
 
 namespace {
 
@@ -18,6 +19,8 @@ struct Case {
     QRect area;
     QPoint expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class FitIntoTest : public testing::TestWithParam<Case> {};
 
