@@ -1,6 +1,8 @@
 // The top-level window and its placement.
 #include "platform/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -34,9 +36,19 @@ class FormWidget final : public QWidget {
     TForm* form_;
 };
 
+// Assistive technology sees a form as a window (a frame on AT-SPI), not as the
+// plain container Qt takes an unknown widget for.
+QAccessibleInterface* formAccessible(const QString&, QObject* Object) {
+    if (auto* widget = dynamic_cast<FormWidget*>(Object))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(formAccessible), true);
+    (void)accessibleAsWindow;
     Widget()->setAutoFillBackground(true);
     applyPalette();
     // Asked now, answered while the controls are being built.

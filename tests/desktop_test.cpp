@@ -97,6 +97,11 @@ TEST_F(DesktopTest, AssistiveTechnologyReadsLabelsAndCaptions) {
               QAccessible::EditableText);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Button1->Widget())->role(),
               QAccessible::Button);
+    // The main window is announced as a window, titled with its caption.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form->Widget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QString::fromUtf8("Тиволан"));
 }
 
 }  // namespace
