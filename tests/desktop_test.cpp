@@ -100,6 +100,9 @@ TEST_F(DesktopTest, EvenOutlineAtAnyScale) {
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
     ASSERT_LE(left, right) << "no outline";
+    // Inscribed in its 65 x 65 box: as wide and high as the box, to a pixel.
+    EXPECT_LT(std::abs(right - left + 1 - 65 * scale), 1.0) << "across: " << right - left + 1;
+    EXPECT_LT(std::abs(bottom - top + 1 - 65 * scale), 1.0) << "down: " << bottom - top + 1;
     const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
     const auto run = [&](int x, int y, int dx, int dy) {
         int n = 0;
