@@ -8,7 +8,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgte
                 fonts-liberation2)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils wmctrl imagemagick clang libclang-rt-14-dev
                qt6-translations-l10n qt6-wayland weston desktop-file-utils appstream lintian
-               dpkg-dev valgrind dbus-daemon at-spi2-core python3-pyatspi)
+               dpkg-dev valgrind dbus-daemon at-spi2-core python3 python3-pyatspi)
 
 # Installs those of the named packages that are not installed yet.
 install_packages() {
