@@ -1,12 +1,19 @@
 // The top-level window and its placement.
 #include "platform/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/application.h"
+#include "platform/placement.h"
+#include "platform/x11_window.h"
 
 namespace platform {
 
@@ -28,9 +35,19 @@ class FormWidget final : public QWidget {
     TForm* form_;
 };
 
+// Assistive technology sees a form as a window (a frame on AT-SPI), not as the
+// plain container Qt takes an unknown widget for.
+QAccessibleInterface* formAccessible(const QString&, QObject* Object) {
+    if (auto* widget = dynamic_cast<FormWidget*>(Object))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(formAccessible), true);
+    (void)accessibleAsWindow;
     Widget()->setAutoFillBackground(true);
     applyPalette();
     // Asked now, answered while the controls are being built.
@@ -57,11 +74,26 @@ void TForm::SetFont(const TFontInfo& Font) {
 void TForm::Show() {
     QWidget* window = Widget();
     const FrameMargins margins = frameExtents_.Receive();
+    // Where the window would not fit on the screen at its place, it is moved
+    // just enough to be all there; where it fits, it stays exactly put. The
+    // offscreen platform's screen is a made-up size no one looks at, and under
+    // Wayland the compositor places windows.
+    const QPoint topLeft(Left(), Top());
+    const QScreen* screen = QGuiApplication::screenAt(topLeft);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QString platformName = QGuiApplication::platformName();
+    if (screen && platformName != QLatin1String("offscreen") &&
+        !platformName.startsWith(QLatin1String("wayland"))) {
+        const QPoint place =
+            FitInto(topLeft, QSize(Width(), Height()), screen->availableGeometry());
+        if (place != topLeft) SetBounds(place.x(), place.y(), Width(), Height());
+    }
     const int width = std::max(1, Width() - margins.Left - margins.Right);
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
     // The client goes inside the frame, so that the frame stands at Left, Top.
     window->setGeometry(Left() + margins.Left, Top() + margins.Top, width, height);
     window->show();
+    WriteX11Properties(window);
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
     const FrameMargins frame = QtDrawnFrame(window);
@@ -77,7 +109,10 @@ void TForm::BoundsChanged(const TBox&) {
     }
 }
 
-void TForm::CaptionChanged() { Widget()->setWindowTitle(QString::fromStdString(Caption())); }
+void TForm::CaptionChanged() {
+    Widget()->setWindowTitle(QString::fromStdString(Caption()));
+    WriteX11Properties(Widget());
+}
 
 void TForm::ColorChanged() { applyPalette(); }
 

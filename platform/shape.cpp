@@ -43,18 +43,20 @@ constexpr double kMaxSpriteSide = 2048;
 }  // namespace
 
 void TShape::drawFigure(QPainter& Painter, const QRectF& Figure, const QColor& Brush,
-                        const QColor& Pen) const {
+                        const QColor& Pen, int PenWidth) const {
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setBrush(Brush);
-    if (penWidth_ > 0) {
-        Painter.setPen(QPen(Pen, penWidth_));
+    if (PenWidth > 0) {
+        Painter.setPen(QPen(Pen, PenWidth));
     } else {
         Painter.setPen(Qt::NoPen);
     }
-    // An aliased outline of width w covers the rectangle plus w pixels right and
-    // down, so the figure is given one pixel less to cover exactly its box.
-    const double inset = penWidth_ / 2;
-    const double shrink = 2 * inset + (penWidth_ > 0 ? 1 : 0);
+    // An aliased one-pixel outline covers the rectangle plus one pixel right and
+    // down, so the figure is given one pixel less; a wider one is centred on
+    // the rectangle's edge, so the figure is inset by half the width. Either
+    // way the outline covers exactly the box, as thick on every side.
+    const double inset = PenWidth > 1 ? PenWidth / 2.0 : 0.0;
+    const double shrink = PenWidth > 1 ? PenWidth : (PenWidth == 1 ? 1.0 : 0.0);
     const QRectF inner(Figure.left() + inset, Figure.top() + inset, Figure.width() - shrink,
                        Figure.height() - shrink);
     if (shape_ == stCircle) {
@@ -81,7 +83,7 @@ void TShape::Paint(QPainter& Painter, const TBox& Box) const {
     const QColor brush = ToQColor(brushColor_, palette), pen = ToQColor(penColor_, palette);
     const qreal ratio = Painter.device() ? Painter.device()->devicePixelRatio() : 1.0;
     if (width * ratio > kMaxSpriteSide || height * ratio > kMaxSpriteSide) {
-        drawFigure(Painter, QRectF(left, top, width, height), brush, pen);
+        drawFigure(Painter, QRectF(left, top, width, height), brush, pen, penWidth_);
         return;
     }
     // The figure is rasterised once into an image with transparent corners and
@@ -89,13 +91,22 @@ void TShape::Paint(QPainter& Painter, const TBox& Box) const {
     // pixels are the same at every whole-pixel position.
     const SpriteKey key{width, height, ratio, brush.rgba(), pen.rgba(), penWidth_, shape_};
     if (sprite_.isNull() || !(key == spriteKey_)) {
-        sprite_ = QImage(static_cast<int>(std::ceil(width * ratio)),
-                         static_cast<int>(std::ceil(height * ratio)),
-                         QImage::Format_ARGB32_Premultiplied);
-        sprite_.setDevicePixelRatio(ratio);
+        // Drawn in device pixels with a pen of whole device pixels: a pen of
+        // 1.5 pixels at a scale of 1.5 would be one pixel thick on some sides
+        // and two on others. The image stays within the box's device pixels.
+        const auto devicePixels = [ratio](double Length) {
+            return std::max(1, static_cast<int>(std::floor(Length * ratio + 1e-6)));
+        };
+        const int deviceWidth = devicePixels(width), deviceHeight = devicePixels(height);
+        const int devicePen =
+            penWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(penWidth_ * ratio))) : 0;
+        sprite_ = QImage(deviceWidth, deviceHeight, QImage::Format_ARGB32_Premultiplied);
         sprite_.fill(Qt::transparent);
-        QPainter painter(&sprite_);
-        drawFigure(painter, QRectF(0, 0, width, height), brush, pen);
+        {
+            QPainter painter(&sprite_);
+            drawFigure(painter, QRectF(0, 0, deviceWidth, deviceHeight), brush, pen, devicePen);
+        }
+        sprite_.setDevicePixelRatio(ratio);
         spriteKey_ = key;
     }
     Painter.drawImage(QPointF(left, top), sprite_);

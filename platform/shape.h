@@ -28,8 +28,8 @@ class TShape : public TGraphicControl {
 
   private:
     void changed();
-    void drawFigure(QPainter& Painter, const QRectF& Figure, const QColor& Brush,
-                    const QColor& Pen) const;
+    void drawFigure(QPainter& Painter, const QRectF& Figure, const QColor& Brush, const QColor& Pen,
+                    int PenWidth) const;
 
     // What the cached image of the figure was drawn for.
     struct SpriteKey {

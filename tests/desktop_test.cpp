@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -79,6 +81,48 @@ TEST_F(DesktopTest, SameLayoutAndCrispPixelsAtAnyScale) {
     EXPECT_EQ(StepX, -5);
 }
 
+// Run at QT_SCALE_FACTOR 1, 1.5 and 2: the circle's outline is one line of a
+// whole number of device pixels, as thick on every side, and the circle is the
+// same mirrored left to right and top to bottom.
+TEST_F(DesktopTest, EvenOutlineAtAnyScale) {
+    const char* factor = std::getenv("QT_SCALE_FACTOR");
+    const double scale = factor ? std::atof(factor) : 1.0;
+    const QImage image = form->Panel1->Widget()->grab().toImage();
+    const auto black = [&](int x, int y) {
+        return (image.pixel(x, y) | 0xFF000000u) == qRgb(0, 0, 0);
+    };
+    // The outline's extent inside the circle's box, in device pixels.
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    for (int y = static_cast<int>(288 * scale); y < static_cast<int>(353 * scale); ++y)
+        for (int x = static_cast<int>(256 * scale); x < static_cast<int>(321 * scale); ++x)
+            if (black(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_LE(left, right) << "no outline";
+    // Inscribed in its 65 x 65 box: as wide and high as the box, to a pixel.
+    EXPECT_LT(std::abs(right - left + 1 - 65 * scale), 1.0) << "across: " << right - left + 1;
+    EXPECT_LT(std::abs(bottom - top + 1 - 65 * scale), 1.0) << "down: " << bottom - top + 1;
+    const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+    const auto run = [&](int x, int y, int dx, int dy) {
+        int n = 0;
+        while (black(x + n * dx, y + n * dy)) ++n;
+        return n;
+    };
+    const int expected = std::max(1, static_cast<int>(std::lround(scale)));
+    EXPECT_EQ(run(left, middleY, 1, 0), expected) << "left";
+    EXPECT_EQ(run(right, middleY, -1, 0), expected) << "right";
+    EXPECT_EQ(run(middleX, top, 0, 1), expected) << "top";
+    EXPECT_EQ(run(middleX, bottom, 0, -1), expected) << "bottom";
+    int asymmetric = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (black(x, y) != black(left + right - x, y) ||
+                black(x, y) != black(x, top + bottom - y))
+                ++asymmetric;
+    EXPECT_EQ(asymmetric, 0) << "pixels of the outline without their mirror image";
+}
+
 TEST_F(DesktopTest, AssistiveTechnologyReadsLabelsAndCaptions) {
     struct {
         QWidget* widget;
@@ -97,6 +141,11 @@ TEST_F(DesktopTest, AssistiveTechnologyReadsLabelsAndCaptions) {
               QAccessible::EditableText);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Button1->Widget())->role(),
               QAccessible::Button);
+    // The main window is announced as a window, titled with its caption.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form->Widget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QString::fromUtf8("Тиволан"));
 }
 
 }  // namespace

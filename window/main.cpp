@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 
 #include "platform/application.h"
+#include "platform/identity.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName("tivolan");
     platform::TApplication application(argc, argv);
     application.Initialize();
+    // The desktop entry's name: the window is tied to it and shows its icon.
+    platform::SetIdentity("org.tivolan.tivolan", "org.tivolan.tivolan", ":/icons");
     application.CreateForm(Form1);
     return application.Run();
 }

@@ -23,8 +23,31 @@ echo "metainfo: $out"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The package names whoever builds it as its maintainer. A tree configured
+# without one makes a package that names no address; this test then packages
+# a tree of its own with a packager that is made up, under the top-level
+# domain kept for names that must never be real.
+if ! grep -q 'set(CPACK_PACKAGE_CONTACT "[^"]*<[^>]*@[^>]*>")' "$build/CPackConfig.cmake"; then
+    packager="Package Test <package-test@tivolan.invalid>"
+    echo "the build tree names no maintainer's address: packaging for $packager"
+    build="$tmp/tree"
+    { cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DTIVOLAN_PACKAGER="$packager" && cmake --build "$build"; } >"$tmp/build.log" 2>&1 ||
+        { cat "$tmp/build.log"; fail "building a tree to package"; }
+fi
 (cd "$build" && cpack -G DEB -B "$tmp" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$(ls "$tmp"/tivolan_*.deb)
+# Nothing in the package points at an address that does not exist.
+mkdir "$tmp/contents"
+dpkg-deb -R "$deb" "$tmp/contents"
+! grep -rlz 'example\.\(org\|com\|net\)' "$tmp/contents" >/dev/null 2>&1 &&
+    ! zgrep -l 'example\.\(org\|com\|net\)' "$tmp/contents"/usr/share/doc/tivolan/*.gz \
+        "$tmp/contents"/usr/share/man/man1/*.gz >/dev/null 2>&1 ||
+    fail "an invented address in the package: $(grep -rl 'example\.' "$tmp/contents")"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+zcat "$tmp/contents/usr/share/doc/tivolan/changelog.gz" | grep -qF -- " -- $maintainer  " ||
+    fail "the changelog is not signed by the maintainer $maintainer"
+echo "maintainer: $maintainer, who signs the changelog; no invented address"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "computed dependencies missing: $(dpkg-deb -f "$deb" Depends)"
 out=$(lintian --allow-root "$deb" 2>&1 || true)
 ! grep -q '^E:' <<<"$out" || fail "lintian errors: $out"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program runs natively under Wayland: a headless Weston, the program on
-# Qt's wayland platform, up with its title and its outer size, then SIGTERM
-# ends it with exit code 0. Skipped (77) where Weston cannot start.
+# Qt's wayland platform, up with its title, its app id and its outer size,
+# then SIGTERM ends it with exit code 0. Skipped (77) where Weston cannot start.
 set -uo pipefail
 source "$(dirname "$0")/../tools/require.sh"
 program=$1
@@ -36,6 +36,9 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 [ -n "$up" ] || fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
+# The compositor ties the window to its desktop entry by the app id.
+app_id=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id("[^"]*")' "$tmp/client.log" | tail -n 1)
+[[ "$app_id" == *'set_app_id("org.tivolan.tivolan")' ]] || fail "app id: ${app_id:-none set}"
 # The window geometry may be sent a commit or two after the first frame.
 geometry=""
 for _ in $(seq 100); do

@@ -23,11 +23,13 @@ trap xs_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display and exports DISPLAY. The screen measures
+# $1 (WIDTHxHEIGHT), 1280x1024 if not given.
 xs_start_x() {
     local fifo="$XS_TMP/displayfd"
+    rm -f "$fifo"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$fifo" \
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -noreset -nolisten tcp 3>"$fifo" \
         >"$XS_TMP/xvfb.log" 2>&1 &
     XS_PIDS+=($!)
     local number
@@ -35,7 +37,7 @@ xs_start_x() {
     export DISPLAY=":$number"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     export XDG_RUNTIME_DIR="$XS_TMP/runtime"
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }
 
 # Starts openbox and waits until it manages windows.

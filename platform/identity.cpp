@@ -1,0 +1,28 @@
+// The program's desktop identity and window icon, set application-wide.
+#include "platform/identity.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+
+namespace platform {
+
+namespace {
+
+QString toQString(std::string_view Text) {
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+}  // namespace
+
+void SetIdentity(std::string_view DesktopEntry, std::string_view IconName,
+                 std::string_view FallbackImages) {
+    QGuiApplication::setDesktopFileName(toQString(DesktopEntry));
+    QIcon fallback;
+    const QDir images(toQString(FallbackImages));
+    for (const QString& file : images.entryList(QDir::Files, QDir::Name))
+        fallback.addFile(images.filePath(file));
+    QApplication::setWindowIcon(QIcon::fromTheme(toQString(IconName), fallback));
+}
+
+}  // namespace platform

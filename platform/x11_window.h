@@ -1,0 +1,18 @@
+// Properties of a top-level X11 window that Qt leaves wrong or unset: the old
+// title WM_NAME in UTF-8, and the desktop entry the window belongs to.
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Writes these properties on Window's native X11 window: WM_NAME as
+// UTF8_STRING from the title Qt has given it (Qt writes it in the locale's
+// encoding, which garbles a non-Latin title under LANG=C or a locale that is
+// not installed), and the application's desktop file name as
+// _KDE_NET_WM_DESKTOP_FILE and _GTK_APPLICATION_ID, which desktops use to find
+// the window's entry and icon. Does nothing off X11 or before the native
+// window exists.
+void WriteX11Properties(QWidget* Window);
+
+}  // namespace platform
