@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/control.h"
 #include "platform/form.h"
+#include "platform/frame_clock.h"
 
 namespace platform {
 
@@ -176,15 +176,22 @@ void TApplication::showBox(const std::string& Message) {
 
 void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept {
     if (!Handler) return;
-    const HandlerScope scope;
-    try {
-        Handler(Sender);
-    } catch (...) {
-        if (Application) {
-            Application->HandleException(std::current_exception());
-        } else {
-            std::fputs("tivolan: a handler failed with no application to report it\n", stderr);
+    std::exception_ptr error;
+    {
+        // What the handler changed is painted when the outermost handler returns.
+        const FrameClock::HandlerRun run(FrameClock::Program());
+        try {
+            Handler(Sender);
+        } catch (...) {
+            error = std::current_exception();
         }
+    }
+    // The box is shown after that frame, and frames go on while it is open.
+    if (!error) return;
+    if (Application) {
+        Application->HandleException(error);
+    } else {
+        std::fputs("tivolan: a handler failed with no application to report it\n", stderr);
     }
 }
 

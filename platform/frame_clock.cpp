@@ -1,0 +1,80 @@
+// When a frame is painted: the rule of one frame per refresh slot, independent of
+// where the slots come from (the host) and of what is painted (the clients).
+#include "platform/frame_clock.h"
+
+#include <algorithm>
+
+namespace platform {
+
+std::int64_t TSlotGrid::SlotOf(std::int64_t TimeNs) const {
+    const std::int64_t offset = TimeNs - PhaseNs;
+    // Rounds toward minus infinity, so times before the phase fall in slot -1 and below.
+    return offset >= 0 ? offset / PeriodNs : -((-offset + PeriodNs - 1) / PeriodNs);
+}
+
+FrameClock::FrameClock(std::unique_ptr<TFrameHost> Host) : host_(std::move(Host)) {}
+
+FrameClock::~FrameClock() = default;
+
+void FrameClock::Changed(TFrameClient* Client) {
+    if (std::find(dirty_.begin(), dirty_.end(), Client) == dirty_.end()) dirty_.push_back(Client);
+    if (pending_ != Pending::None) return;
+    const std::int64_t now = host_->NowNs();
+    const TSlotGrid grid = host_->Slots();
+    const std::int64_t slot = grid.SlotOf(now);
+    if (framed_ && grid.SlotOf(lastFrameNs_) >= slot) {
+        // This slot has its frame: the change waits for the next slot's start.
+        pending_ = Pending::Timer;
+        host_->StartTimer(grid.StartOf(slot + 1));
+    } else if (depth_ > 0) {
+        pending_ = Pending::OnReturn;
+    } else {
+        pending_ = Pending::Posted;
+        host_->PostFrame();
+    }
+}
+
+void FrameClock::Forget(TFrameClient* Client) {
+    std::erase(dirty_, Client);
+    std::replace(painting_.begin(), painting_.end(), Client, static_cast<TFrameClient*>(nullptr));
+}
+
+FrameClock::HandlerRun::HandlerRun(FrameClock* Clock) : clock_(Clock) {
+    if (clock_) ++clock_->depth_;
+}
+
+FrameClock::HandlerRun::~HandlerRun() {
+    if (clock_ && --clock_->depth_ == 0) clock_->handlerReturned();
+}
+
+void FrameClock::handlerReturned() {
+    if (pending_ == Pending::OnReturn) paint();
+}
+
+void FrameClock::TimerFired() {
+    if (pending_ == Pending::Timer) paint();
+}
+
+void FrameClock::PostedFrame() {
+    if (pending_ == Pending::Posted) paint();
+}
+
+void FrameClock::paint() {
+    pending_ = Pending::None;
+    if (dirty_.empty()) return;
+    const std::int64_t now = host_->NowNs();
+    framed_ = true;
+    lastFrameNs_ = now;
+    ++frames_;
+    // A client painting may change others or forget itself: it works on a copy,
+    // and changes made meanwhile wait for the next slot.
+    painting_.swap(dirty_);
+    dirty_.clear();
+    for (std::size_t i = 0; i < painting_.size(); ++i) {
+        if (painting_[i]) painting_[i]->PaintFrame();
+    }
+    painting_.clear();
+    host_->FramePainted(now);
+}
+
+}  // namespace platform
