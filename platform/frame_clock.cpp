@@ -12,6 +12,42 @@ std::int64_t TSlotGrid::SlotOf(std::int64_t TimeNs) const {
     return offset >= 0 ? offset / PeriodNs : -((-offset + PeriodNs - 1) / PeriodNs);
 }
 
+void TVblankGrid::Add(std::int64_t TimeNs, std::uint64_t Vblank) {
+    if (!any_ || Vblank <= last_ || Vblank - last_ > 1'000'000) {
+        // The first report, or the count went back or leapt: start afresh.
+        any_ = true;
+        firstNs_ = anchorNs_ = lastNs_ = TimeNs;
+        first_ = anchor_ = last_ = Vblank;
+        return;
+    }
+    const auto recent = (TimeNs - lastNs_) / static_cast<std::int64_t>(Vblank - last_);
+    const auto overall = (TimeNs - firstNs_) / static_cast<std::int64_t>(Vblank - first_);
+    if (recent < kMinPeriodNs || recent > kMaxPeriodNs) return;
+    lastNs_ = TimeNs;
+    last_ = Vblank;
+    if (recent * 10 < overall * 9 || recent * 10 > overall * 11) {
+        // The screen changed its rate: the long span no longer holds.
+        firstNs_ = anchorNs_ = TimeNs;
+        first_ = anchor_ = Vblank;
+        periodNs_ = recent;
+        return;
+    }
+    periodNs_ = overall;
+    const std::int64_t predicted =
+        anchorNs_ + static_cast<std::int64_t>(Vblank - anchor_) * periodNs_;
+    const std::int64_t residual = TimeNs - predicted;
+    // Small deviations are jitter and move the phase an eighth of their size;
+    // a large one is a new phase.
+    anchorNs_ =
+        4 * residual > periodNs_ || -4 * residual > periodNs_ ? TimeNs : predicted + residual / 8;
+    anchor_ = Vblank;
+}
+
+std::optional<TSlotGrid> TVblankGrid::Grid() const {
+    if (!any_) return std::nullopt;
+    return TSlotGrid{anchorNs_, periodNs_};
+}
+
 FrameClock::FrameClock(std::unique_ptr<TFrameHost> Host) : host_(std::move(Host)) {}
 
 FrameClock::~FrameClock() = default;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -15,6 +16,25 @@ struct TSlotGrid {
     // The slot that holds TimeNs, and where a slot starts.
     std::int64_t SlotOf(std::int64_t TimeNs) const;
     std::int64_t StartOf(std::int64_t Slot) const { return PhaseNs + Slot * PeriodNs; }
+};
+
+// The refresh slots as read from vblank reports (time, vblank number). Report
+// times jitter, their numbers do not: the period is taken over the longest span
+// seen, and the phase follows the reports through a filter.
+class TVblankGrid {
+  public:
+    // A period outside this is no screen's: such a reading is ignored.
+    static constexpr std::int64_t kMinPeriodNs = 2'000'000, kMaxPeriodNs = 100'000'000;
+    explicit TVblankGrid(std::int64_t NominalPeriodNs = 16'666'667) : periodNs_(NominalPeriodNs) {}
+    void Add(std::int64_t TimeNs, std::uint64_t Vblank);
+    // None until the first report.
+    std::optional<TSlotGrid> Grid() const;
+
+  private:
+    bool any_ = false;
+    std::int64_t firstNs_ = 0, anchorNs_ = 0, lastNs_ = 0;
+    std::uint64_t first_ = 0, anchor_ = 0, last_ = 0;
+    std::int64_t periodNs_;
 };
 
 // Something with changes to show: the clock calls PaintFrame at its frame.

@@ -9,6 +9,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -21,14 +22,15 @@ namespace platform {
 
 namespace {
 
+// QT_LOGGING_RULES=tivolan.frames.debug=true tells where the slots come from.
+Q_LOGGING_CATEGORY(lcFrames, "tivolan.frames", QtWarningMsg)
+
 std::int64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-// A refresh period outside this is no screen's: such a reading is ignored.
-constexpr std::int64_t kMinPeriodNs = 2'000'000, kMaxPeriodNs = 100'000'000;
 // While frames are painted, the vblank grid is read again this often.
 constexpr std::int64_t kPresentRefreshNs = 500'000'000;
 
@@ -63,12 +65,12 @@ class PresentSource final : public QAbstractNativeEventFilter {
     }
 
     // The vblank grid, once one notification has come.
-    std::optional<TSlotGrid> Grid() const { return grid_; }
+    std::optional<TSlotGrid> Grid() const { return vblanks_.Grid(); }
 
     // A frame was painted: asks for the next vblank if the grid is unknown or old.
     void FramePainted(std::int64_t TimeNs) {
         if (waiting_) return;
-        if (grid_ && TimeNs - readAtNs_ < kPresentRefreshNs) return;
+        if (vblanks_.Grid() && TimeNs - readAtNs_ < kPresentRefreshNs) return;
         waiting_ = true;
         // The next vblank after the current one (divisor 1, any remainder).
         xcb_present_notify_msc(connection_, root_, ++serial_, 0, 1, 0);
@@ -104,17 +106,9 @@ class PresentSource final : public QAbstractNativeEventFilter {
     // A vblank at Ust (µs of CLOCK_MONOTONIC) numbered Msc: the slots start there.
     void vblank(std::uint64_t Ust, std::uint64_t Msc) {
         waiting_ = false;
-        const auto ustNs = static_cast<std::int64_t>(Ust) * 1000;
-        // The period over the span since the last reading, which holds many
-        // vblanks: their times jitter, their count does not.
-        if (lastMsc_ && Msc > *lastMsc_) {
-            const std::int64_t period =
-                (ustNs - lastUstNs_) / static_cast<std::int64_t>(Msc - *lastMsc_);
-            if (period >= kMinPeriodNs && period <= kMaxPeriodNs) periodNs_ = period;
-        }
-        lastMsc_ = Msc;
-        lastUstNs_ = ustNs;
-        if (periodNs_ > 0) grid_ = TSlotGrid{ustNs, periodNs_};
+        const bool first = !vblanks_.Grid();
+        vblanks_.Add(static_cast<std::int64_t>(Ust) * 1000, Msc);
+        if (first) qCDebug(lcFrames, "first Present vblank: msc %llu", qulonglong{Msc});
         readAtNs_ = monotonicNs();
     }
 
@@ -124,11 +118,8 @@ class PresentSource final : public QAbstractNativeEventFilter {
     std::uint32_t eventId_;
     std::uint32_t serial_ = 0;
     bool waiting_ = false;
-    std::optional<std::uint64_t> lastMsc_;
-    std::int64_t lastUstNs_ = 0;
-    std::int64_t periodNs_ = 0;
+    TVblankGrid vblanks_;
     std::int64_t readAtNs_ = 0;
-    std::optional<TSlotGrid> grid_;
 };
 
 // One refresh period of the primary screen, 60 Hz where it does not say.
@@ -136,7 +127,8 @@ std::int64_t screenPeriodNs() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     const auto period = static_cast<std::int64_t>(1e9 / rate);
-    return period >= kMinPeriodNs && period <= kMaxPeriodNs ? period : 16'666'667;
+    return period >= TVblankGrid::kMinPeriodNs && period <= TVblankGrid::kMaxPeriodNs ? period
+                                                                                      : 16'666'667;
 }
 
 class ScreenFrameHost final : public QObject, public TFrameHost {
@@ -160,6 +152,9 @@ class ScreenFrameHost final : public QObject, public TFrameHost {
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             present_ = PresentSource::Open();
         periodNs_ = screenPeriodNs();
+        qCDebug(lcFrames, "refresh slots from %s, period %.3f ms",
+                present_ ? "Present vblank events" : "the screen's refresh rate",
+                static_cast<double>(periodNs_) / 1e6);
     }
 
     ~ScreenFrameHost() override {
