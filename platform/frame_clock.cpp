@@ -13,33 +13,38 @@ std::int64_t TSlotGrid::SlotOf(std::int64_t TimeNs) const {
 }
 
 void TVblankGrid::Add(std::int64_t TimeNs, std::uint64_t Vblank) {
-    if (!any_ || Vblank <= last_ || Vblank - last_ > 1'000'000) {
-        // The first report, or the count went back or leapt: start afresh.
+    const auto restart = [&](std::int64_t PeriodNs) {
         any_ = true;
         firstNs_ = anchorNs_ = lastNs_ = TimeNs;
         first_ = anchor_ = last_ = Vblank;
+        periodNs_ = PeriodNs;
+        strikes_ = 0;
+    };
+    if (!any_ || Vblank <= last_ || Vblank - last_ > 1'000'000) {
+        // The first report, or the count went back or leapt: start afresh.
+        restart(periodNs_);
         return;
     }
     const auto recent = (TimeNs - lastNs_) / static_cast<std::int64_t>(Vblank - last_);
-    const auto overall = (TimeNs - firstNs_) / static_cast<std::int64_t>(Vblank - first_);
     if (recent < kMinPeriodNs || recent > kMaxPeriodNs) return;
-    lastNs_ = TimeNs;
-    last_ = Vblank;
-    if (recent * 10 < overall * 9 || recent * 10 > overall * 11) {
-        // The screen changed its rate: the long span no longer holds.
-        firstNs_ = anchorNs_ = TimeNs;
-        first_ = anchor_ = Vblank;
-        periodNs_ = recent;
-        return;
-    }
-    periodNs_ = overall;
     const std::int64_t predicted =
         anchorNs_ + static_cast<std::int64_t>(Vblank - anchor_) * periodNs_;
     const std::int64_t residual = TimeNs - predicted;
-    // Small deviations are jitter and move the phase an eighth of their size;
-    // a large one is a new phase.
-    anchorNs_ =
-        4 * residual > periodNs_ || -4 * residual > periodNs_ ? TimeNs : predicted + residual / 8;
+    if (4 * residual > periodNs_ || -4 * residual > periodNs_) {
+        // A late report, unless three come in a row: then the screen has a
+        // new phase or rate, and the long span no longer holds.
+        // A period within a tenth of the known one is the known one, read over
+        // a span that straddles the change of phase.
+        const bool sameRate = recent * 10 > periodNs_ * 9 && recent * 10 < periodNs_ * 11;
+        if (++strikes_ == 3) restart(sameRate ? periodNs_ : recent);
+        return;
+    }
+    strikes_ = 0;
+    lastNs_ = TimeNs;
+    last_ = Vblank;
+    periodNs_ = (TimeNs - firstNs_) / static_cast<std::int64_t>(Vblank - first_);
+    // Small deviations are jitter: the phase moves an eighth of their size.
+    anchorNs_ = anchorNs_ + static_cast<std::int64_t>(Vblank - anchor_) * periodNs_ + residual / 8;
     anchor_ = Vblank;
 }
 
@@ -55,13 +60,10 @@ FrameClock::~FrameClock() = default;
 void FrameClock::Changed(TFrameClient* Client) {
     if (std::find(dirty_.begin(), dirty_.end(), Client) == dirty_.end()) dirty_.push_back(Client);
     if (pending_ != Pending::None) return;
-    const std::int64_t now = host_->NowNs();
-    const TSlotGrid grid = host_->Slots();
-    const std::int64_t slot = grid.SlotOf(now);
-    if (framed_ && grid.SlotOf(lastFrameNs_) >= slot) {
+    if (framed_ && host_->NowNs() < frameSlotEndNs_) {
         // This slot has its frame: the change waits for the next slot's start.
         pending_ = Pending::Timer;
-        host_->StartTimer(grid.StartOf(slot + 1));
+        host_->StartTimer(frameSlotEndNs_);
     } else if (depth_ > 0) {
         pending_ = Pending::OnReturn;
     } else {
@@ -100,7 +102,10 @@ void FrameClock::paint() {
     if (dirty_.empty()) return;
     const std::int64_t now = host_->NowNs();
     framed_ = true;
-    lastFrameNs_ = now;
+    // The slot's end as the grid tells it now: a later reading of the grid
+    // that moves its phase cannot make room for a second frame in this slot.
+    const TSlotGrid grid = host_->Slots();
+    frameSlotEndNs_ = grid.StartOf(grid.SlotOf(now) + 1);
     ++frames_;
     // A client painting may change others or forget itself: it works on a copy,
     // and changes made meanwhile wait for the next slot.

@@ -34,6 +34,7 @@ class TVblankGrid {
     bool any_ = false;
     std::int64_t firstNs_ = 0, anchorNs_ = 0, lastNs_ = 0;
     std::uint64_t first_ = 0, anchor_ = 0, last_ = 0;
+    int strikes_ = 0;  // large deviations in a row
     std::int64_t periodNs_;
 };
 
@@ -116,8 +117,8 @@ class FrameClock {
     std::vector<TFrameClient*> painting_;
     Pending pending_ = Pending::None;
     int depth_ = 0;
-    bool framed_ = false;  // a frame has been painted, at lastFrameNs_
-    std::int64_t lastFrameNs_ = 0;
+    bool framed_ = false;              // a frame has been painted, in the slot ending at
+    std::int64_t frameSlotEndNs_ = 0;  // this time
     std::uint64_t frames_ = 0;
 };
 

@@ -289,6 +289,21 @@ TEST(FrameClockRule, NestedHandlersPaintWhenTheOutermostReturns) {
     EXPECT_EQ(run.host->posts, 0);
 }
 
+TEST(FrameClockRule, AMovedGridMakesNoRoomForASecondFrame) {
+    // The phase read from the screen moves later by 4 ms after a frame; a
+    // change just after the frame still waits for that frame's slot to end.
+    for (const std::int64_t shift : {4 * kMs, -4 * kMs}) {
+        SCOPED_TRACE(shift);
+        Loop run({0, k60Hz});
+        run.play({{20 * kMs}});
+        run.host->grid.PhaseNs += shift;
+        run.play({{21 * kMs}});
+        run.until(200 * kMs);
+        ASSERT_EQ(run.screen.frames.size(), 2u);
+        EXPECT_EQ(run.screen.frames[1].At, 2 * k60Hz) << "not at the end of the first frame's slot";
+    }
+}
+
 TEST(FrameClockRule, ForgottenClientIsNotPainted) {
     Loop run({0, k60Hz});
     run.host->now = 5 * kMs;
@@ -349,6 +364,24 @@ INSTANTIATE_TEST_SUITE_P(
                     Reports{"exact75_every_vblank", 13'333'333, 2 * kMs, 0, 1},
                     Reports{"jittery50_every_vblank", 20 * kMs, 0, 500'000, 1}),
     [](const testing::TestParamInfo<Reports>& info) { return info.param.Name; });
+
+TEST(VblankReading, ALateReportMovesNothingButANewPhaseIsTaken) {
+    TVblankGrid grid;
+    std::uint64_t vblank = 0;
+    for (int i = 0; i < 10; ++i, vblank += 30)
+        grid.Add(static_cast<std::int64_t>(vblank) * k60Hz, vblank);
+    const TSlotGrid before = *grid.Grid();
+    grid.Add(static_cast<std::int64_t>(vblank) * k60Hz + 6 * kMs, vblank);  // late by 6 ms
+    EXPECT_EQ(grid.Grid()->PhaseNs, before.PhaseNs);
+    EXPECT_EQ(grid.Grid()->PeriodNs, before.PeriodNs);
+    // The screen's phase really moved by 6 ms: taken after three reports.
+    for (int i = 0; i < 3; ++i) {
+        vblank += 30;
+        grid.Add(static_cast<std::int64_t>(vblank) * k60Hz + 6 * kMs, vblank);
+    }
+    const std::int64_t truth = static_cast<std::int64_t>(vblank) * k60Hz + 6 * kMs;
+    EXPECT_LE(std::llabs(grid.Grid()->StartOf(grid.Grid()->SlotOf(truth + kMs)) - truth), kMs / 10);
+}
 
 TEST(VblankReading, ARateChangeIsFollowed) {
     TVblankGrid grid;
