@@ -17,6 +17,7 @@
 
 #include "platform/form.h"
 #include "platform/frame_clock.h"
+#include "platform/wayland_buffers.h"
 
 namespace platform {
 
@@ -61,6 +62,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }
 
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+    PreferSharedMemoryBuffers();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);

@@ -60,10 +60,11 @@ FrameClock::~FrameClock() = default;
 void FrameClock::Changed(TFrameClient* Client) {
     if (std::find(dirty_.begin(), dirty_.end(), Client) == dirty_.end()) dirty_.push_back(Client);
     if (pending_ != Pending::None) return;
-    if (framed_ && host_->NowNs() < frameSlotEndNs_) {
+    const bool paced = host_->PacesSlots();
+    if (paced ? slotFramed_ : framed_ && host_->NowNs() < frameSlotEndNs_) {
         // This slot has its frame: the change waits for the next slot's start.
         pending_ = Pending::Timer;
-        host_->StartTimer(frameSlotEndNs_);
+        if (!paced) host_->StartTimer(frameSlotEndNs_);
     } else if (depth_ > 0) {
         pending_ = Pending::OnReturn;
     } else {
@@ -97,6 +98,11 @@ void FrameClock::PostedFrame() {
     if (pending_ == Pending::Posted) paint();
 }
 
+void FrameClock::SlotEnded() {
+    slotFramed_ = false;
+    if (pending_ == Pending::Timer) paint();
+}
+
 void FrameClock::paint() {
     pending_ = Pending::None;
     if (dirty_.empty()) return;
@@ -104,8 +110,13 @@ void FrameClock::paint() {
     framed_ = true;
     // The slot's end as the grid tells it now: a later reading of the grid
     // that moves its phase cannot make room for a second frame in this slot.
-    const TSlotGrid grid = host_->Slots();
-    frameSlotEndNs_ = grid.StartOf(grid.SlotOf(now) + 1);
+    const bool paced = host_->PacesSlots();
+    if (paced) {
+        slotFramed_ = true;
+    } else {
+        const TSlotGrid grid = host_->Slots();
+        frameSlotEndNs_ = grid.StartOf(grid.SlotOf(now) + 1);
+    }
     ++frames_;
     // A client painting may change others or forget itself: it works on a copy,
     // and changes made meanwhile wait for the next slot.
@@ -115,6 +126,8 @@ void FrameClock::paint() {
         if (painting_[i]) painting_[i]->PaintFrame();
     }
     painting_.clear();
+    // Watched from now on: the frame is with the compositor.
+    if (paced) host_->WatchSlotEnd();
     host_->FramePainted(now);
 }
 

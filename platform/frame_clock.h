@@ -61,6 +61,11 @@ class TFrameHost {
     virtual void PostFrame() = 0;
     // A frame was painted at TimeNs: the host may refresh its view of the slots.
     virtual void FramePainted(std::int64_t TimeNs) = 0;
+    // Whether the slots end when the host says so (a compositor's frame
+    // callbacks), not by the grid. Such a host is told after each frame to
+    // call the clock's SlotEnded once that frame's slot is over.
+    virtual bool PacesSlots() const { return false; }
+    virtual void WatchSlotEnd() {}
 };
 
 class FrameClock {
@@ -102,6 +107,7 @@ class FrameClock {
     // Called by the host.
     void TimerFired();
     void PostedFrame();
+    void SlotEnded();
 
     // Frames painted so far.
     std::uint64_t Frames() const { return frames_; }
@@ -119,6 +125,7 @@ class FrameClock {
     int depth_ = 0;
     bool framed_ = false;              // a frame has been painted, in the slot ending at
     std::int64_t frameSlotEndNs_ = 0;  // this time
+    bool slotFramed_ = false;          // with a host that paces the slots: until it says
     std::uint64_t frames_ = 0;
 };
 

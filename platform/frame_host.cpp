@@ -10,11 +10,15 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/frame_clock.h"
 
@@ -149,11 +153,15 @@ class ScreenFrameHost final : public QObject, public TFrameHost {
             fallbackTimer_->setTimerType(Qt::PreciseTimer);
             QObject::connect(fallbackTimer_.get(), &QTimer::timeout, this, [this] { fire(); });
         }
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            present_ = PresentSource::Open();
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("xcb")) present_ = PresentSource::Open();
+        // A Wayland compositor tells by frame callbacks when it takes the next
+        // frame; Qt delivers them as update requests.
+        paced_ = platform.startsWith(QLatin1String("wayland"));
         periodNs_ = screenPeriodNs();
         qCDebug(lcFrames, "refresh slots from %s, period %.3f ms",
-                present_ ? "Present vblank events" : "the screen's refresh rate",
+                paced_ ? "the compositor's frame callbacks"
+                       : (present_ ? "Present vblank events" : "the screen's refresh rate"),
                 static_cast<double>(periodNs_) / 1e6);
     }
 
@@ -207,7 +215,44 @@ class ScreenFrameHost final : public QObject, public TFrameHost {
         if (present_) present_->FramePainted(TimeNs);
     }
 
+    bool PacesSlots() const override { return paced_; }
+
+    void WatchSlotEnd() override {
+        watching_ = true;
+        bool shown = false;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!window->isExposed()) continue;
+            if (std::find(watched_.begin(), watched_.end(), window) == watched_.end()) {
+                window->installEventFilter(this);
+                watched_.emplace_back(window);
+            }
+            window->requestUpdate();
+            shown = true;
+        }
+        if (!shown) {
+            // No window on the screen: no callback will come.
+            QMetaObject::invokeMethod(
+                this, [this] { slotEnded(); }, Qt::QueuedConnection);
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() != QEvent::UpdateRequest || !watching_) return false;
+        slotEnded();
+        // The request was ours. Passed on, the window would sync its backing
+        // store and commit a second buffer in the slot; the widgets' own
+        // updates come to them as events of their own.
+        return true;
+    }
+
   private:
+    void slotEnded() {
+        if (!watching_) return;
+        watching_ = false;
+        if (clock_) clock_->SlotEnded();
+    }
+
     void fire() {
         if (!armed_) return;
         armed_ = false;
@@ -221,6 +266,9 @@ class ScreenFrameHost final : public QObject, public TFrameHost {
     std::unique_ptr<PresentSource> present_;
     std::int64_t periodNs_ = 16'666'667;
     bool armed_ = false;
+    bool paced_ = false;
+    bool watching_ = false;  // for the end of the slot of the last frame
+    std::vector<QPointer<QWindow>> watched_;
 };
 
 FrameClock* programClock = nullptr;

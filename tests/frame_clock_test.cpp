@@ -38,7 +38,11 @@ class FakeHost final : public platform::TFrameHost {
         ++posts;
     }
     void FramePainted(std::int64_t) override {}
+    bool PacesSlots() const override { return paced; }
+    void WatchSlotEnd() override { ++watches; }
 
+    bool paced = false;
+    int watches = 0;
     std::int64_t now = 0;
     TSlotGrid grid;
     std::optional<std::int64_t> timerAt;
@@ -96,7 +100,7 @@ struct Loop {
         for (std::size_t i = 0; i < Ticks.size(); ++i) {
             until(Ticks[i].Start);
             const FrameClock::HandlerRun running(&clock);
-            state = static_cast<int>(i) + 1;
+            state = static_cast<int>(returns.size()) + 1;
             clock.Changed(&screen);
             host->now += Ticks[i].Duration;
             returns.push_back(host->now);
@@ -302,6 +306,33 @@ TEST(FrameClockRule, AMovedGridMakesNoRoomForASecondFrame) {
         ASSERT_EQ(run.screen.frames.size(), 2u);
         EXPECT_EQ(run.screen.frames[1].At, 2 * k60Hz) << "not at the end of the first frame's slot";
     }
+}
+
+TEST(FrameClockRule, ACompositorsCallbacksEndTheSlots) {
+    Loop run({0, k60Hz});
+    run.host->paced = true;
+    run.play({{5 * kMs}});
+    ASSERT_EQ(run.screen.frames.size(), 1u) << "the first change waits for nothing";
+    EXPECT_EQ(run.host->watches, 1);
+    // Ticks while the compositor has the frame: they wait for its callback,
+    // however long it takes.
+    run.play({{10 * kMs}, {15 * kMs}, {40 * kMs}});
+    EXPECT_EQ(run.screen.frames.size(), 1u);
+    run.host->now = 45 * kMs;
+    run.clock.SlotEnded();
+    ASSERT_EQ(run.screen.frames.size(), 2u);
+    EXPECT_EQ(run.screen.frames[1].Shows, 4);
+    EXPECT_EQ(run.host->watches, 2);
+    // The slot ends with nothing new: nothing is painted or watched any more.
+    run.clock.SlotEnded();
+    run.until(1000 * kMs);
+    EXPECT_EQ(run.screen.frames.size(), 2u);
+    EXPECT_EQ(run.host->watches, 2);
+    // A change after that is painted as its handler returns.
+    run.play({{1000 * kMs}});
+    ASSERT_EQ(run.screen.frames.size(), 3u);
+    EXPECT_EQ(run.screen.frames[2].At, 1000 * kMs);
+    EXPECT_EQ(run.host->timerStarts, 0) << "a timer of its own beside the compositor's pace";
 }
 
 TEST(FrameClockRule, ForgottenClientIsNotPainted) {
