@@ -239,9 +239,9 @@ TEST_P(FramePacing, FramesFollowTheRefreshSlots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TickPatterns, FramePacing, testing::ValuesIn(patterns()),
-                         [](const testing::TestParamInfo<Pattern>& info) {
+                         [](const testing::TestParamInfo<Pattern>& row) {
                              std::string name;
-                             for (char c : info.param.Name)
+                             for (char c : row.param.Name)
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
@@ -387,14 +387,14 @@ TEST_P(VblankReading, GridMatchesTheTrueVblanks) {
     EXPECT_LE(std::llabs(boundary - truth), r.JitterNs + r.PeriodNs / 500) << boundary - truth;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, VblankReading,
-    testing::Values(Reports{"exact60", k60Hz, 123'456, 0, 1},
-                    Reports{"jittery60", k60Hz, 5 * kMs, 1 * kMs, 30},
-                    Reports{"jittery144", 6'944'444, 0, 300'000, 72},
-                    Reports{"exact75_every_vblank", 13'333'333, 2 * kMs, 0, 1},
-                    Reports{"jittery50_every_vblank", 20 * kMs, 0, 500'000, 1}),
-    [](const testing::TestParamInfo<Reports>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Screens, VblankReading,
+                         testing::Values(Reports{"exact60", k60Hz, 123'456, 0, 1},
+                                         Reports{"jittery60", k60Hz, 5 * kMs, 1 * kMs, 30},
+                                         Reports{"jittery144", 6'944'444, 0, 300'000, 72},
+                                         Reports{"exact75_every_vblank", 13'333'333, 2 * kMs, 0, 1},
+                                         Reports{"jittery50_every_vblank", 20 * kMs, 0, 500'000,
+                                                 1}),
+                         [](const testing::TestParamInfo<Reports>& row) { return row.param.Name; });
 
 TEST(VblankReading, ALateReportMovesNothingButANewPhaseIsTaken) {
     TVblankGrid grid;
