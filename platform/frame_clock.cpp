@@ -42,7 +42,8 @@ void TVblankGrid::Add(std::int64_t TimeNs, std::uint64_t Vblank) {
     strikes_ = 0;
     lastNs_ = TimeNs;
     last_ = Vblank;
-    periodNs_ = (TimeNs - firstNs_) / static_cast<std::int64_t>(Vblank - first_);
+    const auto overall = (TimeNs - firstNs_) / static_cast<std::int64_t>(Vblank - first_);
+    if (overall >= kMinPeriodNs && overall <= kMaxPeriodNs) periodNs_ = overall;
     // Small deviations are jitter: the phase moves an eighth of their size.
     anchorNs_ = anchorNs_ + static_cast<std::int64_t>(Vblank - anchor_) * periodNs_ + residual / 8;
     anchor_ = Vblank;

@@ -414,6 +414,23 @@ TEST(VblankReading, ALateReportMovesNothingButANewPhaseIsTaken) {
     EXPECT_LE(std::llabs(grid.Grid()->StartOf(grid.Grid()->SlotOf(truth + kMs)) - truth), kMs / 10);
 }
 
+TEST(VblankReading, ReportsNoScreenCouldGiveAreIgnored) {
+    // Equal times, time going back, a count going back: the grid keeps a
+    // period a screen can have.
+    const struct {
+        std::int64_t Time;
+        std::uint64_t Vblank;
+    } reports[] = {{1'000 * kMs, 100}, {1'000 * kMs, 101}, {900 * kMs, 160}, {1'500 * kMs, 50},
+                   {1'500 * kMs, 51},  {1'500 * kMs, 52},  {1'500 * kMs, 53}};
+    TVblankGrid grid;
+    for (const auto& r : reports) {
+        grid.Add(r.Time, r.Vblank);
+        ASSERT_TRUE(grid.Grid().has_value());
+        EXPECT_GE(grid.Grid()->PeriodNs, TVblankGrid::kMinPeriodNs);
+        EXPECT_LE(grid.Grid()->PeriodNs, TVblankGrid::kMaxPeriodNs);
+    }
+}
+
 TEST(VblankReading, ARateChangeIsFollowed) {
     TVblankGrid grid;
     std::uint64_t vblank = 10;
