@@ -146,13 +146,13 @@ void TWinControl::paintFrame() {
     // a region, so the field between them is not repainted.
     QRect bounds;
     qint64 area = 0;
-    QRegion region;
+    frameRects_.clear();
     const auto add = [&](const TBox& box) {
         const std::optional<QRect> part = clientPart(box);
         if (!part) return;
         bounds |= *part;
         area += qint64{part->width()} * part->height();
-        region += *part;
+        frameRects_.push_back(*part);
     };
     for (TGraphicControl* graphic : changed_) {
         graphic->changed_ = false;
@@ -163,10 +163,13 @@ void TWinControl::paintFrame() {
     changed_.clear();
     if (bounds.isEmpty()) return;
     ++frames_;
-    if (qint64{bounds.width()} * bounds.height() <= 2 * area)
+    if (qint64{bounds.width()} * bounds.height() <= 2 * area) {
         widget_->repaint(bounds);
-    else
-        widget_->repaint(region);
+        return;
+    }
+    QRegion region;
+    for (const QRect& rect : frameRects_) region += rect;
+    widget_->repaint(region);
 }
 
 void TWinControl::updateTabChain() {

@@ -124,6 +124,7 @@ class TWinControl : public TControl {
     std::vector<TGraphicControl*> graphics_;  // the graphic ones among controls_
     std::vector<TGraphicControl*> changed_;   // those to show anew at the next frame
     FrameTarget frameTarget_{this};
+    std::vector<QRect> frameRects_;  // the places a frame repaints, kept for their storage
     std::uint64_t frames_ = 0;
     int tabOrder_ = -1;
     bool tabStop_ = true;
