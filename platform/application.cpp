@@ -13,11 +13,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/control.h"
 #include "platform/form.h"
-#include "platform/startup_check.h"
+#include "platform/frame_clock.h"
 #include "platform/session_bus.h"
+#include "platform/startup_check.h"
 #include "platform/termination.h"
+#include "platform/wayland_buffers.h"
 
 namespace platform {
 
@@ -82,6 +83,7 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
     if (const std::string problem = StartupProblem(); !problem.empty())
         failStartup(QString::fromStdString(problem));
     AvoidSilentSessionBus();
+    PreferSharedMemoryBuffers();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
@@ -178,15 +180,22 @@ void TApplication::showBox(const std::string& Message) {
 
 void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept {
     if (!Handler) return;
-    const HandlerScope scope;
-    try {
-        Handler(Sender);
-    } catch (...) {
-        if (Application) {
-            Application->HandleException(std::current_exception());
-        } else {
-            printLine("a handler failed with no application to report it");
+    std::exception_ptr error;
+    {
+        // What the handler changed is painted when the outermost handler returns.
+        const FrameClock::HandlerRun run(FrameClock::Program());
+        try {
+            Handler(Sender);
+        } catch (...) {
+            error = std::current_exception();
         }
+    }
+    // The box is shown after that frame, and frames go on while it is open.
+    if (!error) return;
+    if (Application) {
+        Application->HandleException(error);
+    } else {
+        printLine("a handler failed with no application to report it");
     }
 }
 
