@@ -32,7 +32,7 @@ PACKAGES = {
     "tr": "coreutils", "uniq": "coreutils", "wc": "coreutils", "grep": "grep",
     "sed": "sed", "find": "findutils", "xargs": "findutils", "prlimit": "util-linux",
     "dpkg": "dpkg", "dpkg-deb": "dpkg", "dpkg-query": "dpkg", "tar": "tar",
-    "gzip": "gzip", "cmp": "diffutils", "diff": "diffutils",
+    "gzip": "gzip", "zcat": "gzip", "zgrep": "gzip", "cmp": "diffutils", "diff": "diffutils",
     # Priority important, yet on every Debian that can install anything.
     "apt-get": "apt", "apt-cache": "apt",
     # Building.
@@ -44,7 +44,8 @@ PACKAGES = {
     "xwd": "x11-apps", "wmctrl": "wmctrl", "convert": "imagemagick",
     "/usr/bin/convert": "imagemagick", "valgrind": "valgrind", "weston": "weston",
     "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream",
-    "lintian": "lintian", "python3": "python3", "dbus-daemon": "dbus-daemon",
+    "lintian": "lintian", "python3": "python3", "/usr/bin/python3": "python3",
+    "setxkbmap": "x11-xkb-utils", "dbus-run-session": "dbus-daemon", "dbus-daemon": "dbus-daemon",
     "dbus-send": "dbus-bin", "gdbus": "libglib2.0-bin",
 }
 

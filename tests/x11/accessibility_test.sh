@@ -3,10 +3,13 @@
 # AT-SPI bus launched on demand, the program's tree on the real accessibility
 # bus (read with pyatspi) names its window, buttons and edits, with the main
 # window reported as a frame.
+source "$(dirname "$0")/../tools/require.sh"
+require_tool dbus-run-session dbus-daemon
 if [ -z "${TIVOLAN_PRIVATE_SESSION:-}" ]; then
     exec env TIVOLAN_PRIVATE_SESSION=1 dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/xsession.sh"
+require_tool /usr/bin/python3 python3
 program=$1
 
 xs_start_x

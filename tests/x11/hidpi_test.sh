@@ -3,6 +3,7 @@
 # thick on every side, a whole number of device pixels, with no blended colour
 # in the circle's box.
 source "$(dirname "$0")/xsession.sh"
+require_tool python3 python3
 program=$1
 
 # scale  outline thickness in device pixels

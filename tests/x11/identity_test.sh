@@ -4,6 +4,7 @@
 # by name, WM_CLASS matches the desktop entry's StartupWMClass, the window
 # names its desktop entry, and its icon is the program's own navy circle.
 source "$(dirname "$0")/xsession.sh"
+require_tool python3 python3
 program=$1
 entry="$(dirname "$0")/../../data/org.tivolan.tivolan.desktop"
 

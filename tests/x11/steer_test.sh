@@ -3,6 +3,7 @@
 # Cyrillic), press the buttons, and follow the circle on screenshots. Every
 # wait is a bounded poll for what the screen shows.
 source "$(dirname "$0")/xsession.sh"
+require_tool setxkbmap x11-xkb-utils
 program=$1
 
 xs_start_x
