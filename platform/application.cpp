@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/control.h"
+#include "platform/descriptor_reserve.h"
 #include "platform/form.h"
 
 namespace platform {
@@ -125,6 +126,8 @@ void TApplication::Initialize() {
 int TApplication::Run() {
     if (!mainForm_) return 0;
     mainForm_->Show();
+    // Taken once start-up has had what it needs, so it costs start-up nothing.
+    descriptors::HoldReserve();
     return QApplication::exec();
 }
 
@@ -167,6 +170,9 @@ void TApplication::ShowException(std::string_view Message) noexcept {
 void TApplication::showBox(const std::string& Message) {
     const QString title = mainForm_ ? QString::fromStdString(mainForm_->Caption()) : QString();
     QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    // Out of descriptors (the error may say just that), the box gets the
+    // reserve's: under X11 a window with none for its buffer is never drawn.
+    const descriptors::LendToWindows lend;
     QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(Message), QMessageBox::Ok,
                     parent);
     ++openBoxes_;

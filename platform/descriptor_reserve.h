@@ -1,0 +1,38 @@
+// A few file descriptors held back from start-up, so that a window shown when
+// the process has run out of them (the error box saying so) can still be drawn.
+#pragma once
+
+namespace platform::descriptors {
+
+// How many descriptors the reserve holds, and how many must stay free for a
+// window to be shown: under X11 its shared-memory buffer arrives as a
+// descriptor (with none free the connection waits for it for ever), and the
+// first window with icons keeps the icon theme's cache open.
+inline constexpr int kReserveSize = 4;
+inline constexpr int kForWindows = 1;
+
+// Takes descriptors until the reserve holds kReserveSize, but never one that
+// would leave fewer than kForWindows free.
+void HoldReserve() noexcept;
+// Moves the reserve into the lowest free numbers, so that a limit lowered
+// later to the lowest free number still finds it below: called when a
+// descriptor is given back.
+void Compact() noexcept;
+// Gives the reserve up; HoldReserve takes it back.
+void ReleaseReserve() noexcept;
+int ReserveHeld() noexcept;
+
+// Whether Count more descriptors can be opened right now.
+bool Free(int Count) noexcept;
+
+// While it lives, the reserve is given up if the windows lack descriptors;
+// it is taken back when it ends.
+class LendToWindows {
+  public:
+    LendToWindows() noexcept;
+    ~LendToWindows();
+    LendToWindows(const LendToWindows&) = delete;
+    LendToWindows& operator=(const LendToWindows&) = delete;
+};
+
+}  // namespace platform::descriptors
