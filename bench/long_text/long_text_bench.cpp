@@ -53,11 +53,18 @@ int main(int argc, char* argv[]) {
         edit->paste();
         QApplication::processEvents();
         const double pasteMs = static_cast<double>(paste.nsecsElapsed()) / 1e6;
+        // The window is timed, not trusted: a coarse single shot may end it
+        // late by 5 %. Ticks are scaled to exactly 3 s of what passed.
         ticks = 0;
-        QTimer::singleShot(3000, [=, &ticks] {
+        auto* window = new QElapsedTimer;
+        window->start();
+        QTimer::singleShot(3000, Qt::PreciseTimer, [=, &ticks] {
+            const double seconds = static_cast<double>(window->nsecsElapsed()) / 1e9;
+            delete window;
             std::printf(
-                "text %.1f MB: paste %.0f ms, ticks per 3 s %ld, RSS %ld -> %ld MB, peak %ld MB\n",
-                static_cast<double>(size) / 1048576.0, pasteMs, ticks, rssBefore / 1024,
+                "text %.1f MB: paste %.0f ms, ticks per 3 s %.0f, RSS %ld -> %ld MB, peak %ld MB\n",
+                static_cast<double>(size) / 1048576.0, pasteMs,
+                static_cast<double>(ticks) * 3.0 / seconds, rssBefore / 1024,
                 statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
             std::fflush(stdout);
             QApplication::quit();
