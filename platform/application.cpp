@@ -132,6 +132,9 @@ int TApplication::Run() {
 }
 
 void TApplication::HandleException(std::exception_ptr Error) noexcept {
+    // Reading the error may need descriptors too (a sanitizer checking its
+    // type reads the process's maps), not only the box.
+    const descriptors::LendToWindows lend;
     try {
         std::rethrow_exception(Error);
     } catch (const std::exception& e) {

@@ -6,15 +6,21 @@ source "$(dirname "$0")/xsession.sh"
 program=$1
 unset QT_XCB_NO_MITSHM
 
+# A program frozen waiting for a descriptor ignores SIGTERM: end it for sure.
+fail() {
+    [ -z "${pid:-}" ] || kill -KILL "$pid" 2>/dev/null || true
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 # Runs the arguments every 50 ms until they succeed, for up to $1 seconds.
 wait_until() {
-    local limit=$1
+    local deadline=$((SECONDS + $1))
     shift
-    for _ in $(seq $((limit * 20))); do
-        if "$@"; then return 0; fi
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
     done
-    return 1
 }
 has_timer() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'anon_inode:\[timerfd\]'; }
 lowest_free_fd() {
@@ -51,7 +57,7 @@ echo "descriptor limit lowered from $soft to $free, the lowest free number"
 click "$main" 45 428  # Пуск
 box=""
 find_box() { box=$(other_windows "$pid" "$main" "^Тиволан$" | head -n 1); [ -n "$box" ]; }
-wait_until 10 find_box || fail "no error box appeared"
+wait_until 10 find_box || fail "no error box appeared: $(tail -c 3000 "$XS_TMP/program.log")"
 [ "$(xdotool getwindowname "$box")" = "Тиволан" ] || fail "the box's title is $(xdotool getwindowname "$box")"
 shot=$XS_TMP/box.png
 # Drawn: text (dark), the error icon (red) and the button's face (light).
