@@ -4,12 +4,13 @@
 
 namespace platform::descriptors {
 
-// How many descriptors the reserve holds, and how many must stay free for a
-// window to be shown: under X11 its shared-memory buffer arrives as a
-// descriptor (with none free the connection waits for it for ever), and the
-// first window with icons keeps the icon theme's cache open.
+// How many descriptors the reserve holds, and how many must stay free for the
+// windows: under X11 a window's shared-memory buffer arrives as a descriptor
+// (with none free the connection waits for it for ever), the first window
+// with icons keeps the icon theme's cache open, and Qt's D-Bus thread takes
+// one of its own. With fewer free, the edits' first context menu froze.
 inline constexpr int kReserveSize = 4;
-inline constexpr int kForWindows = 1;
+inline constexpr int kForWindows = 3;
 
 // Takes descriptors until the reserve holds kReserveSize, but never one that
 // would leave fewer than kForWindows free.
