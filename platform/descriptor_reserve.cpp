@@ -4,9 +4,13 @@
 
 #include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <limits>
 
 namespace platform::descriptors {
 
@@ -55,14 +59,19 @@ int ReserveHeld() noexcept {
 }
 
 bool Free(int Count) noexcept {
-    // Opening them is the only sure test: the lowest free number, the limit
-    // and the system-wide table all decide. Each is held while the rest are tried.
+    // Counted, not opened: descriptors opened to test would be taken, for an
+    // instant, from Qt's threads, and a GLib thread aborts without its own.
+    // The numbers below the limit that are not open are the free ones.
     if (Count <= 0) return true;
-    const int fd = placeholder();
-    if (fd < 0) return false;
-    const bool rest = Free(Count - 1);
-    ::close(fd);
-    return rest;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return true;
+    const rlim_t end = std::min<rlim_t>(limit.rlim_cur, std::numeric_limits<int>::max());
+    int found = 0;
+    const int saved = errno;
+    for (rlim_t n = 0; n < end && found < Count; ++n)
+        if (::fcntl(static_cast<int>(n), F_GETFD) == -1 && errno == EBADF) ++found;
+    errno = saved;
+    return found >= Count;
 }
 
 LendToWindows::LendToWindows() noexcept {

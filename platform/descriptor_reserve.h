@@ -1,5 +1,5 @@
-// A few file descriptors held back from start-up, so that a window shown when
-// the process has run out of them (the error box saying so) can still be drawn.
+// A few file descriptors held back once the program has started, so that a
+// window shown when the process has run out of them (the error box) is drawn.
 #pragma once
 
 namespace platform::descriptors {
@@ -12,8 +12,9 @@ namespace platform::descriptors {
 inline constexpr int kReserveSize = 4;
 inline constexpr int kForWindows = 3;
 
-// Takes descriptors until the reserve holds kReserveSize, but never one that
-// would leave fewer than kForWindows free.
+// Takes descriptors until the reserve holds kReserveSize, each only while
+// kReserveSize + kForWindows are free: at a tight limit Qt's own needs and
+// the windows' come first.
 void HoldReserve() noexcept;
 // Moves the reserve into the lowest free numbers, so that a limit lowered
 // later to the lowest free number still finds it below: called when a
@@ -23,7 +24,8 @@ void Compact() noexcept;
 void ReleaseReserve() noexcept;
 int ReserveHeld() noexcept;
 
-// Whether Count more descriptors can be opened right now.
+// Whether Count more descriptors could be opened right now, by this process's
+// limit.
 bool Free(int Count) noexcept;
 
 // While it lives, the reserve is given up if the windows lack descriptors;

@@ -1,7 +1,7 @@
 // The timer's countdown: one timerfd and the socket notifier that watches it.
 // Each start takes a fresh descriptor, so a process out of descriptors gets the
 // error at the start that could not be served, and the next start may succeed.
-// A start that would leave the windows no descriptor to be drawn with fails too.
+// A start that would leave the windows too few descriptors to be drawn fails too.
 #include "platform/timer.h"
 
 #include <sys/timerfd.h>
