@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/descriptor_reserve.h"
 #include "platform/form.h"
 #include "platform/frame_clock.h"
 #include "platform/session_bus.h"
@@ -129,10 +130,15 @@ void TApplication::Initialize() {
 int TApplication::Run() {
     if (!mainForm_) return 0;
     mainForm_->Show();
+    // Taken once start-up has had what it needs, so it costs start-up nothing.
+    descriptors::HoldReserve();
     return QApplication::exec();
 }
 
 void TApplication::HandleException(std::exception_ptr Error) noexcept {
+    // Reading the error may need descriptors too (a sanitizer checking its
+    // type reads the process's maps), not only the box.
+    const descriptors::LendToWindows lend;
     try {
         std::rethrow_exception(Error);
     } catch (const std::exception& e) {
@@ -171,6 +177,9 @@ void TApplication::ShowException(std::string_view Message) noexcept {
 void TApplication::showBox(const std::string& Message) {
     const QString title = mainForm_ ? QString::fromStdString(mainForm_->Caption()) : QString();
     QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    // Out of descriptors (the error may say just that), the box gets the
+    // reserve's: under X11 a window with none for its buffer is never drawn.
+    const descriptors::LendToWindows lend;
     QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(Message), QMessageBox::Ok,
                     parent);
     ++openBoxes_;

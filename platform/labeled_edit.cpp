@@ -2,6 +2,7 @@
 // in the same parent that is the edit's buddy and accessible name.
 #include "platform/labeled_edit.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,32 @@
 #include "platform/application.h"
 
 namespace platform {
+
+namespace {
+
+// Swallows the blink timer's events of the edit's line control while the
+// text is long. The cursor is shown whenever it moves, a key is pressed or
+// the edit gets the focus (each restarts the blink with the cursor on), so
+// it then stays shown.
+class SteadyCursor : public QObject {
+  public:
+    SteadyCursor(QObject* Control, QLineEdit* Edit) : QObject(Control), edit_(Edit) {
+        Control->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        // The control is the edit's child and this one the control's, so the
+        // edit outlives both; text() shares the string, it does not copy it.
+        return Event->type() == QEvent::Timer &&
+               edit_->text().size() >= TLabeledEdit::kSteadyCursorLength;
+    }
+
+  private:
+    QLineEdit* edit_;
+};
+
+}  // namespace
 
 void TBoundLabel::SetCaption(const std::string& Value) {
     caption_ = Value;
@@ -26,6 +53,10 @@ void TBoundLabel::SetSize(std::int32_t Width, std::int32_t Height) {
 TLabeledEdit::TLabeledEdit(TComponent* Owner) : TWinControl(Owner, new QLineEdit), label_(this) {
     // QLineEdit cuts text at 32767 characters unless told otherwise.
     edit()->setMaxLength(std::numeric_limits<int>::max());
+    // The edit's line control is its one child QObject of this class; where
+    // Qt has none, the cursor simply blinks.
+    for (QObject* child : edit()->children())
+        if (child->inherits("QWidgetLineControl")) new SteadyCursor(child, edit());
     QObject::connect(edit(), &QLineEdit::textChanged, edit(), [this](const QString& text) {
         text_ = text;
         Invoke(OnChange, this);

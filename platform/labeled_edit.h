@@ -48,6 +48,10 @@ class TLabeledEdit : public TWinControl {
 
     // The space between the label's bottom and the edit's top.
     static constexpr int kLabelSpacing = 3;
+    // From this many characters on the cursor stands still instead of
+    // blinking: each blink repaints the whole line, and a line this long
+    // takes longer than a frame to draw.
+    static constexpr qsizetype kSteadyCursorLength = 10'000;
 
     TNotifyEvent OnChange;
     void SetParent(TWinControl* Parent) override;

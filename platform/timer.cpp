@@ -1,6 +1,7 @@
 // The timer's countdown: one timerfd and the socket notifier that watches it.
 // Each start takes a fresh descriptor, so a process out of descriptors gets the
 // error at the start that could not be served, and the next start may succeed.
+// A start that would leave the windows too few descriptors to be drawn fails too.
 #include "platform/timer.h"
 
 #include <sys/timerfd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/application.h"
+#include "platform/descriptor_reserve.h"
 #include "platform/exceptions.h"
 
 namespace platform {
@@ -48,6 +50,7 @@ class TTimer::Countdown {
         notifier->setEnabled(false);
         notifier->deleteLater();
         ::close(fd);
+        descriptors::Compact();
     }
     Countdown(const Countdown&) = delete;
     Countdown& operator=(const Countdown&) = delete;
@@ -94,6 +97,10 @@ void TTimer::update() {
 
     const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0) throw EOutOfResources("Not enough timers available");
+    if (!descriptors::Free(descriptors::kForWindows)) {
+        ::close(fd);
+        throw EOutOfResources("Not enough timers available");
+    }
     itimerspec period{};
     period.it_value = toTimespec(interval_);
     period.it_interval = period.it_value;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/application.h"
+#include "platform/descriptor_reserve.h"
 #include "platform/exceptions.h"
 #include "test_support.h"
 
@@ -175,6 +176,7 @@ TEST_F(TimerTest, OutOfTimersRaisesKeepsTheValueAndRecovers) {
     std::uint32_t intervalAfterFailure = 0;
     bool countingAfterFailure = true, stopThrew = true, startThrew = false;
     bool enabledAfterFailure = false, recoveryThrew = true, countingAfterRecovery = false;
+    bool lastFreeThrew = false;
     {
         test_support::DescriptorExhaustion exhaustion;
         try {
@@ -188,8 +190,11 @@ TEST_F(TimerTest, OutOfTimersRaisesKeepsTheValueAndRecovers) {
         stopThrew = throws([&] { timer->SetEnabled(false); });
         startThrew = throws([&] { timer->SetEnabled(true); });
         enabledAfterFailure = timer->Enabled();
-        // The next change that can start a countdown resumes the ticks.
+        // A countdown that would leave the windows no descriptor is refused.
         exhaustion.releaseOne();
+        lastFreeThrew = throws([&] { timer->SetInterval(4); });
+        // The next change that can start a countdown resumes the ticks.
+        for (int i = 0; i < platform::descriptors::kForWindows; ++i) exhaustion.releaseOne();
         recoveryThrew = throws([&] { timer->SetInterval(2); });
         countingAfterRecovery = timer->Counting();
     }
@@ -198,6 +203,7 @@ TEST_F(TimerTest, OutOfTimersRaisesKeepsTheValueAndRecovers) {
     EXPECT_FALSE(stopThrew);
     EXPECT_TRUE(startThrew);
     EXPECT_TRUE(enabledAfterFailure);
+    EXPECT_TRUE(lastFreeThrew);
     EXPECT_FALSE(recoveryThrew);
     EXPECT_TRUE(countingAfterRecovery);
     ASSERT_TRUE(error) << "no error raised";

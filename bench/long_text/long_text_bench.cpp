@@ -1,0 +1,74 @@
+// Long text in the focused first edit: pastes TIVOLAN_TEXT_MB megabytes of
+// digits through the clipboard, then counts ticks for 3 s with the circle
+// moving at 5 ms. Prints paste time, ticks, resident and peak memory.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/application.h"
+#include "window/form1.h"
+
+namespace {
+
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    platform::TApplication application(argc, argv);
+    application.Initialize();
+    application.CreateForm(Form1);
+    long ticks = 0;
+    const platform::TNotifyEvent tick = Form1->Timer1->OnTimer();
+    Form1->Timer1->SetOnTimer([&](platform::TObject* sender) {
+        ++ticks;
+        tick(sender);
+    });
+    Form1->LabeledEdit2->SetText(u"3");
+    const char* mb = std::getenv("TIVOLAN_TEXT_MB");
+    const long size = static_cast<long>((mb ? std::atof(mb) : 1.0) * 1024 * 1024);
+    QTimer::singleShot(500, [&] {
+        auto* edit = static_cast<QLineEdit*>(Form1->LabeledEdit1->Widget());
+        edit->setFocus();
+        QString text(static_cast<qsizetype>(size), QChar('7'));
+        text[0] = QChar('5');
+        QApplication::clipboard()->setText(text);
+        text.clear();
+        const long rssBefore = statusKb("VmRSS:");
+        QElapsedTimer paste;
+        paste.start();
+        edit->selectAll();
+        edit->paste();
+        QApplication::processEvents();
+        const double pasteMs = static_cast<double>(paste.nsecsElapsed()) / 1e6;
+        // The window is timed, not trusted: a coarse single shot may end it
+        // late by 5 %. Ticks are scaled to exactly 3 s of what passed.
+        ticks = 0;
+        auto* window = new QElapsedTimer;
+        window->start();
+        QTimer::singleShot(3000, Qt::PreciseTimer, [=, &ticks] {
+            const double seconds = static_cast<double>(window->nsecsElapsed()) / 1e9;
+            delete window;
+            std::printf(
+                "text %.1f MB: paste %.0f ms, ticks per 3 s %.0f, RSS %ld -> %ld MB, peak %ld MB\n",
+                static_cast<double>(size) / 1048576.0, pasteMs,
+                static_cast<double>(ticks) * 3.0 / seconds, rssBefore / 1024,
+                statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
+            std::fflush(stdout);
+            QApplication::quit();
+        });
+    });
+    return application.Run();
+}

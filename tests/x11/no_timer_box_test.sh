@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Out of descriptors under X11 with shared memory on: "Пуск" with no timer to be
+# had shows a readable error box, OK closes it from the keyboard, the next start
+# that gets a timer moves the circle again, and SIGTERM still ends the program.
+# Started with a limit just above what start-up takes, the program says it has
+# no timer rather than take the descriptors its windows need: the edits'
+# context menu is drawn.
+source "$(dirname "$0")/xsession.sh"
+program=$1
+unset QT_XCB_NO_MITSHM
+
+# A program frozen waiting for a descriptor ignores SIGTERM: end it for sure.
+fail() {
+    [ -z "${pid:-}" ] || kill -KILL "$pid" 2>/dev/null || true
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Runs the arguments every 50 ms until they succeed, for up to $1 seconds.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+has_timer() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'anon_inode:\[timerfd\]'; }
+lowest_free_fd() {
+    local fd=0
+    while [ -e "/proc/$1/fd/$fd" ]; do fd=$((fd + 1)); done
+    echo "$fd"
+}
+# The program's visible top-level windows but the main one, named like $3.
+other_windows() {
+    xdotool search --all --onlyvisible --pid "$1" --name "${3:-.*}" 2>/dev/null | grep -vx "$2"
+}
+# Dumps window $1 into $2 (PNG).
+window_shot() { xwd -silent -id "$1" | /usr/bin/convert xwd:- -depth 8 "png:$2"; }
+# What fraction of image $1's pixels the fx expression $2 holds for.
+fraction() { /usr/bin/convert "$1" -fx "$2" -format '%[fx:mean]' info:; }
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+
+xs_start_x
+xs_start_wm
+
+# 1. The box when "Пуск" finds no descriptor for the timer.
+xs_launch "$program"
+pid=$XS_PID
+main=$(xs_find_window "Тиволан")
+click "$main" 270 426 && xdotool type 5
+click "$main" 380 426 && xdotool type 5
+click "$main" 130 428  # Стоп: the timer gives its descriptor back
+no_timer() { ! has_timer "$1"; }
+wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
+soft=$(prlimit --pid "$pid" --nofile --noheadings --output SOFT)
+free=$(lowest_free_fd "$pid")
+prlimit --pid "$pid" --nofile="$free": || fail "prlimit could not lower the limit"
+echo "descriptor limit lowered from $soft to $free, the lowest free number"
+
+click "$main" 45 428  # Пуск
+box=""
+find_box() { box=$(other_windows "$pid" "$main" "^Тиволан$" | head -n 1); [ -n "$box" ]; }
+wait_until 10 find_box || fail "no error box appeared: $(tail -c 3000 "$XS_TMP/program.log")"
+[ "$(xdotool getwindowname "$box")" = "Тиволан" ] || fail "the box's title is $(xdotool getwindowname "$box")"
+shot=$XS_TMP/box.png
+# Readable: some text (dark, but not all dark) on a light face.
+readable() {
+    local dark
+    dark=$(fraction "$1" 'r<0.3&&g<0.3&&b<0.3')
+    at_least "$dark" 0.005 && ! at_least "$dark" 0.5 &&
+        at_least "$(fraction "$1" 'r>0.8&&g>0.8&&b>0.8')" 0.3
+}
+# Drawn: readable, with the error icon (red).
+drawn() {
+    window_shot "$box" "$shot" && readable "$shot" &&
+        at_least "$(fraction "$shot" 'r>0.6&&g<0.3&&b<0.3')" 0.002
+}
+wait_until 10 drawn || fail "the box is not drawn: $(/usr/bin/convert "$shot" -format '%k colours' info:)"
+echo "box drawn: $(/usr/bin/convert "$shot" -format '%wx%h, %k colours' info:)"
+
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+box_gone() { ! other_windows "$pid" "$main" | grep -qx "$box"; }
+wait_until 5 box_gone || fail "Return did not close the box"
+kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$XS_TMP/program.log")"
+! has_timer "$pid" || fail "a timer runs though none could be had"
+
+# 2. With descriptors to be had again, typing an interval starts the ticks.
+prlimit --pid "$pid" --nofile="$soft": || fail "prlimit could not raise the limit"
+# The interval must differ from the one recorded (5) to be a change.
+click "$main" 500 426 && xdotool type 7
+field_shot() { xwd -silent -id "$main" | /usr/bin/convert xwd:- -crop 705x385+8+8 -depth 8 "png:$1"; }
+field_shot "$XS_TMP/field0.png"
+moved() {
+    field_shot "$XS_TMP/field1.png"
+    [ "$(/usr/bin/compare -metric AE "$XS_TMP/field0.png" "$XS_TMP/field1.png" null: 2>&1)" != 0 ]
+}
+wait_until 5 moved || fail "the circle does not move after the interval was typed"
+has_timer "$pid" || fail "no timer after the interval was typed"
+echo "the circle moves again"
+
+kill -TERM "$pid"
+xs_wait_exit "$pid" 5
+[ "$XS_EXIT" = 0 ] || fail "SIGTERM: exit code $XS_EXIT"
+echo "SIGTERM: exit code 0"
+
+# 3. Low start-up limits, counted from a process with only 0, 1 and 2 open.
+# The sanitizers' runtime takes descriptors of its own (a sanitized build
+# fails at 11 and its leak check at 12): these limits are a plain build's.
+limits="11 12"
+if grep -qa __asan_init "$program"; then
+    echo "sanitized build: the start-up limits are not checked"
+    limits=""
+fi
+for limit in $limits; do
+    xs_launch bash -c 'for fd in $(ls /proc/$$/fd); do [ "$fd" -le 2 ] || eval "exec $fd>&-"; done
+        exec prlimit --nofile="$1": "$0"' "$program" "$limit" 2>/dev/null
+    pid=$XS_PID
+    # Before the main window, a box may say that no timer could be had.
+    first() { xdotool search --all --onlyvisible --pid "$pid" --name '.*' 2>/dev/null | head -n 1; }
+    window=""
+    found() { window=$(first); [ -n "$window" ]; }
+    wait_until 10 found || fail "limit $limit: no window"
+    if [ "$(xdotool getwindowname "$window")" != "Тиволан" ]; then
+        box=$window
+        wait_until 10 drawn || fail "limit $limit: the start-up box is not drawn"
+        xdotool windowactivate --sync "$box" key --clearmodifiers Return
+        echo "start-up limit $limit: no timer, the box said so"
+    fi
+    main=$(xs_find_window "Тиволан")
+    click "$main" 270 426 3
+    menu=""
+    find_menu() { menu=$(other_windows "$pid" "$main" | head -n 1); [ -n "$menu" ]; }
+    wait_until 5 find_menu || fail "limit $limit: no context menu"
+    # Drawn: a light face with the items' (here greyed) texts; a menu left
+    # waiting for its buffer shows one colour, or a few.
+    menu_drawn() {
+        window_shot "$menu" "$XS_TMP/menu.png" &&
+            at_least "$(fraction "$XS_TMP/menu.png" 'r>0.8&&g>0.8&&b>0.8')" 0.3 &&
+            at_least "$(/usr/bin/convert "$XS_TMP/menu.png" -format %k info:)" 30
+    }
+    wait_until 5 menu_drawn || fail "limit $limit: the context menu is not drawn: $(/usr/bin/convert "$XS_TMP/menu.png" -format "%wx%h %k colours" info:)"
+    xdotool key Escape
+    kill -TERM "$pid"
+    xs_wait_exit "$pid" 5
+    [ "$XS_EXIT" = 0 ] || fail "limit $limit: SIGTERM: exit code $XS_EXIT"
+    echo "start-up limit $limit: context menu drawn, SIGTERM ends it"
+done
+echo "PASS"
