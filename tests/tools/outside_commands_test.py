@@ -42,7 +42,8 @@ PACKAGES = {
     "Xvfb": "xvfb", "xauth": "xauth", "openbox": "openbox", "xdotool": "xdotool",
     "xprop": "x11-utils", "xwininfo": "x11-utils", "xdpyinfo": "x11-utils",
     "xwd": "x11-apps", "wmctrl": "wmctrl", "convert": "imagemagick",
-    "/usr/bin/convert": "imagemagick", "valgrind": "valgrind", "weston": "weston",
+    "/usr/bin/convert": "imagemagick", "/usr/bin/compare": "imagemagick",
+    "valgrind": "valgrind", "weston": "weston",
     "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream",
     "lintian": "lintian", "python3": "python3", "/usr/bin/python3": "python3",
     "setxkbmap": "x11-xkb-utils", "dbus-run-session": "dbus-daemon", "dbus-daemon": "dbus-daemon",
@@ -54,7 +55,7 @@ WRAPPERS = {"env", "timeout", "exec", "command", "sudo", "nice", "time", "xargs"
             "unshare", "setsid", "nohup", "builtin"}
 # Options of the wrappers that take a value.
 WRAPPER_VALUE_OPTIONS = {"-u", "-s", "-k", "--signal", "--kill-after", "--unset", "-n", "--pid",
-                         "--nofile"}
+                         "--nofile", "--output"}
 COMMAND_WORD = re.compile(r"^[A-Za-z_/][\w./+-]*$")
 
 

@@ -25,7 +25,8 @@ wait_until() {
         sleep 0.05
     done
 }
-has_timer() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'anon_inode:\[timerfd\]'; }
+# Timer descriptors of process $1: the tick timer's and the frame clock's.
+timer_count() { ls -l "/proc/$1/fd" 2>/dev/null | grep -c 'anon_inode:\[timerfd\]'; }
 lowest_free_fd() {
     local fd=0
     while [ -e "/proc/$1/fd/$fd" ]; do fd=$((fd + 1)); done
@@ -51,8 +52,9 @@ pid=$XS_PID
 main=$(xs_find_window "Тиволан")
 click "$main" 270 426 && xdotool type 5
 click "$main" 380 426 && xdotool type 5
+running=$(timer_count "$pid")
 click "$main" 130 428  # Стоп: the timer gives its descriptor back
-no_timer() { ! has_timer "$1"; }
+no_timer() { [ "$(timer_count "$1")" -lt "$running" ]; }
 wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
 soft=$(prlimit --pid "$pid" --nofile --noheadings --output SOFT)
 free=$(lowest_free_fd "$pid")
@@ -84,7 +86,7 @@ xdotool windowactivate --sync "$box" key --clearmodifiers Return
 box_gone() { ! other_windows "$pid" "$main" | grep -qx "$box"; }
 wait_until 5 box_gone || fail "Return did not close the box"
 kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$XS_TMP/program.log")"
-! has_timer "$pid" || fail "a timer runs though none could be had"
+no_timer "$pid" || fail "a timer runs though none could be had"
 
 # 2. With descriptors to be had again, typing an interval starts the ticks.
 prlimit --pid "$pid" --nofile="$soft": || fail "prlimit could not raise the limit"
@@ -97,7 +99,7 @@ moved() {
     [ "$(/usr/bin/compare -metric AE "$XS_TMP/field0.png" "$XS_TMP/field1.png" null: 2>&1)" != 0 ]
 }
 wait_until 5 moved || fail "the circle does not move after the interval was typed"
-has_timer "$pid" || fail "no timer after the interval was typed"
+[ "$(timer_count "$pid")" = "$running" ] || fail "no timer after the interval was typed"
 echo "the circle moves again"
 
 kill -TERM "$pid"

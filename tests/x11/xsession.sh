@@ -10,6 +10,7 @@ require_tool xprop x11-utils
 require_tool xwininfo x11-utils
 require_tool xwd x11-apps
 require_tool /usr/bin/convert imagemagick
+require_tool /usr/bin/compare imagemagick
 require_tool wmctrl wmctrl
 
 XS_TMP=$(mktemp -d)
