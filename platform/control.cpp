@@ -87,8 +87,18 @@ void TWinControl::SetTabOrder(int Value) {
 }
 
 void TWinControl::SetTabStop(bool Value) {
+    if (Value == tabStop_) return;
     tabStop_ = Value;
-    if (widget_ && !Value) widget_->setFocusPolicy(Qt::NoFocus);
+    if (widget_) {
+        // The widget's own focus policy is kept while it is off, and comes back.
+        if (!Value) {
+            focusPolicy_ = widget_->focusPolicy();
+            widget_->setFocusPolicy(Qt::NoFocus);
+        } else {
+            widget_->setFocusPolicy(focusPolicy_);
+        }
+    }
+    if (Parent()) Parent()->updateTabChain();
 }
 
 void TWinControl::insertControl(TControl* Control) {

@@ -127,6 +127,7 @@ class TWinControl : public TControl {
     std::uint64_t frames_ = 0;
     int tabOrder_ = -1;
     bool tabStop_ = true;
+    Qt::FocusPolicy focusPolicy_ = Qt::NoFocus;  // the widget's, while TabStop is off
 };
 
 // Marks a handler running. Frames that come due meanwhile are painted when the
