@@ -29,7 +29,7 @@ class TTimer::Countdown {
   public:
     Countdown(int Fd, TTimer* Timer)
         : fd(Fd), notifier(new QSocketNotifier(Fd, QSocketNotifier::Read)) {
-        QObject::connect(notifier, &QSocketNotifier::activated, [this, Timer] {
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, Timer] {
             if (ticking) {
                 // Due while this timer's handler runs a nested event loop (a
                 // message box): wait, unread, until the handler returns.
@@ -88,6 +88,7 @@ std::chrono::nanoseconds TTimer::TimeToNextTick() const {
 }
 
 void TTimer::update() {
+    ++generation_;
     countdown_.reset();
     if (!enabled_ || interval_ == 0 || !onTimer_) return;
 
@@ -109,10 +110,12 @@ void TTimer::tick() {
     // the handler runs the event loop, so the usual tick costs no more than
     // one read.
     Countdown* running = countdown_.get();
+    const std::uint64_t generation = generation_;
     running->ticking = true;
     Invoke(onTimer_, this);
     // The handler may have replaced the countdown; the new one starts fresh.
-    if (countdown_.get() != running) return;
+    // (Its address says nothing: the new one may take the old one's memory.)
+    if (generation_ != generation) return;
     running->ticking = false;
     if (running->deferred) {
         running->deferred = false;
