@@ -8,7 +8,7 @@
 namespace platform {
 
 TButton::TButton(TComponent* Owner) : TWinControl(Owner, new QPushButton) {
-    QObject::connect(button(), &QPushButton::clicked, [this] { Invoke(OnClick, this); });
+    QObject::connect(button(), &QPushButton::clicked, button(), [this] { Invoke(OnClick, this); });
 }
 
 QPushButton* TButton::button() const { return static_cast<QPushButton*>(Widget()); }

@@ -26,7 +26,7 @@ void TBoundLabel::SetSize(std::int32_t Width, std::int32_t Height) {
 TLabeledEdit::TLabeledEdit(TComponent* Owner) : TWinControl(Owner, new QLineEdit), label_(this) {
     // QLineEdit cuts text at 32767 characters unless told otherwise.
     edit()->setMaxLength(std::numeric_limits<int>::max());
-    QObject::connect(edit(), &QLineEdit::textChanged, [this](const QString& text) {
+    QObject::connect(edit(), &QLineEdit::textChanged, edit(), [this](const QString& text) {
         text_ = text;
         Invoke(OnChange, this);
     });

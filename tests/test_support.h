@@ -48,7 +48,7 @@ class MessageBoxCloser {
 
     MessageBoxCloser() {
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             if (onOpen) onOpen(*box);
