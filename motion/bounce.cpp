@@ -1,26 +1,18 @@
 // The bounce rule on plain 32-bit integers, wrapping without undefined behaviour.
 #include "motion/bounce.h"
 
+#include "motion/wrapping.h"
+
 std::int32_t StepX = 0;
 std::int32_t StepY = 0;
 
 namespace {
 
-// Two's-complement addition and negation through unsigned arithmetic, which is
-// defined to wrap; the conversion back to int32 is modular since C++20.
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int32_t wrappingNegate(std::int32_t a) {
-    return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
-}
-
 // One axis: position and size of the circle on it, the field's extent, the step.
 std::int32_t moveAxis(std::int32_t position, std::int32_t size, std::int32_t field,
                       std::int32_t& step) {
-    if (position <= 0 || wrappingAdd(position, size) >= field) step = wrappingNegate(step);
-    return wrappingAdd(position, step);
+    if (position <= 0 || WrappingAdd(position, size) >= field) step = WrappingNegate(step);
+    return WrappingAdd(position, step);
 }
 
 }  // namespace

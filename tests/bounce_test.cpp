@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "motion/wrapping.h"
+
 namespace {
 
 constexpr std::int32_t kSize = 65;
@@ -129,9 +131,24 @@ INSTANTIATE_TEST_SUITE_P(Table, BounceStepTest, testing::ValuesIn(kCases),
                              return std::to_string(row.index) + "_" + name;
                          });
 
-// Wrapping as 64-bit arithmetic reduced modulo 2^32 gives it.
-std::int32_t wrap(std::int64_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+// The wrapping helpers against 64-bit arithmetic reduced modulo 2^32.
+TEST(Wrapping, AgreesWithWideArithmeticReduced) {
+    const std::int32_t values[] = {INT_MIN, INT_MIN + 1, -65, -1, 0, 1, 705, INT_MAX - 1, INT_MAX};
+    for (std::int32_t a : values) {
+        EXPECT_EQ(std::int64_t{WrappingNegate(a)}, a == INT_MIN ? INT_MIN : -std::int64_t{a});
+        for (std::int32_t b : values) {
+            const std::int64_t sum = std::int64_t{a} + b;
+            const std::int64_t want = sum > INT_MAX   ? sum - (std::int64_t{1} << 32)
+                                      : sum < INT_MIN ? sum + (std::int64_t{1} << 32)
+                                                      : sum;
+            EXPECT_EQ(WrappingAdd(a, b), want) << a << " + " << b;
+            EXPECT_EQ(Wrap32(sum), want) << a << " + " << b;
+        }
+    }
+    EXPECT_EQ(WrappingNegate(std::int64_t{INT64_MIN}), INT64_MIN);
+    EXPECT_EQ(WrappingNegate(std::int64_t{5}), -5);
+    EXPECT_EQ(Wrap32(std::int64_t{1} << 40), 0);
+    EXPECT_EQ(Wrap32(-(std::int64_t{1} << 32) - 7), -7);
 }
 
 // Any int32 inputs at all, the extremes combined, against the rule computed in
@@ -144,9 +161,9 @@ TEST(BounceStep, ExtremeInputsWrapAsTwosComplement) {
                 for (std::int32_t step : values) {
                     StepX = step;
                     StepY = step;
-                    const bool turns = pos <= 0 || wrap(std::int64_t{pos} + size) >= field;
-                    const std::int32_t wantStep = turns ? wrap(-std::int64_t{step}) : step;
-                    const std::int32_t wantPos = wrap(std::int64_t{pos} + wantStep);
+                    const bool turns = pos <= 0 || Wrap32(std::int64_t{pos} + size) >= field;
+                    const std::int32_t wantStep = turns ? Wrap32(-std::int64_t{step}) : step;
+                    const std::int32_t wantPos = Wrap32(std::int64_t{pos} + wantStep);
                     const BouncePosition p = BounceStep(pos, pos, size, size, field, field);
                     ASSERT_EQ(p.Left, wantPos);
                     ASSERT_EQ(p.Top, wantPos);

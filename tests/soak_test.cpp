@@ -9,23 +9,20 @@
 #include <string>
 
 #include "motion/bounce.h"
+#include "motion/wrapping.h"
 #include "test_support.h"
 #include "window/form1.h"
 
 namespace {
 
-std::int32_t reduce(std::int64_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
 // The rule once more, written from its statement rather than from the code.
 struct Reference {
     std::int64_t left, top, stepX, stepY;
     void tick(std::int64_t size, std::int64_t fieldWidth, std::int64_t fieldHeight) {
-        if (left <= 0 || reduce(left + size) >= fieldWidth) stepX = reduce(-stepX);
-        left = reduce(left + stepX);
-        if (top <= 0 || reduce(top + size) >= fieldHeight) stepY = reduce(-stepY);
-        top = reduce(top + stepY);
+        if (left <= 0 || Wrap32(left + size) >= fieldWidth) stepX = Wrap32(-stepX);
+        left = Wrap32(left + stepX);
+        if (top <= 0 || Wrap32(top + size) >= fieldHeight) stepY = Wrap32(-stepY);
+        top = Wrap32(top + stepY);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "motion/wrapping.h"
 #include "window/text_to_int.h"
 
 namespace {
@@ -15,13 +16,6 @@ void check(bool holds, const char* what) {
     if (holds) return;
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
-}
-
-std::int32_t negate32(std::int32_t v) {
-    return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v));
-}
-std::int64_t negate64(std::int64_t v) {
-    return static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(v));
 }
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -56,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!hasMinus) {
             check(s32 == v32, "32: a stop changed an unsigned result");
         } else {
-            check(s32 == v32 || s32 == negate32(v32), "32: a stop did more than drop the sign");
+            check(s32 == v32 || s32 == WrappingNegate(v32),
+                  "32: a stop did more than drop the sign");
         }
     }
 
@@ -66,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!text.empty() && (isDigit(text[0]) || text[0] == u'$' || text[0] == u'x')) {
         check(TextToInt32(u"+" + text) == v32, "32: a plus sign counted");
         check(TextToInt64(u"+" + text) == v64, "64: a plus sign counted");
-        check(TextToInt64(u"-" + text) == negate64(v64), "64: the minus sign was not applied");
+        check(TextToInt64(u"-" + text) == WrappingNegate(v64),
+              "64: the minus sign was not applied");
     }
 
     // Short plain decimals read the same by both rules.
