@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include "motion/bounce.h"
@@ -30,6 +31,11 @@ class Form1Fixture : public testing::Test {
             ++ticks;
             tick(sender);
         });
+    }
+
+    // The line edit inside a labelled edit, for Qt's test events.
+    static QLineEdit* edit(platform::TLabeledEdit* e) {
+        return static_cast<QLineEdit*>(e->Widget());
     }
 
     platform::TComponent owner{nullptr};

@@ -28,8 +28,6 @@ class Form1HandlersTest : public Form1Fixture {
         show();
     }
 
-    QLineEdit* edit(platform::TLabeledEdit* e) { return static_cast<QLineEdit*>(e->Widget()); }
-
     // Types Text into the edit as key events that carry text, so Cyrillic works too.
     void type(platform::TLabeledEdit* e, const QString& text) {
         for (QChar c : text)

@@ -22,8 +22,6 @@ class HostileTextTest : public Form1Fixture {
         show();
     }
 
-    QLineEdit* edit(platform::TLabeledEdit* e) { return static_cast<QLineEdit*>(e->Widget()); }
-
     // Replaces the edit's text with Text the way a user pastes it.
     void paste(platform::TLabeledEdit* e, const QString& text) {
         QApplication::clipboard()->setText(text);
