@@ -3,10 +3,8 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include "platform/application.h"
 
@@ -66,13 +64,10 @@ void TForm::Show() {
     window->show();
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
-    const QWindow* handle = window->windowHandle();
-    if (handle && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        const QMargins frame = handle->frameMargins();
-        if (!frame.isNull())
-            window->resize(std::max(1, Width() - frame.left() - frame.right()),
-                           std::max(1, Height() - frame.top() - frame.bottom()));
-    }
+    const FrameMargins frame = QtDrawnFrame(window);
+    if (frame.Left || frame.Right || frame.Top || frame.Bottom)
+        window->resize(std::max(1, Width() - frame.Left - frame.Right),
+                       std::max(1, Height() - frame.Top - frame.Bottom));
 }
 
 void TForm::BoundsChanged(const TBox&) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -38,6 +39,10 @@ bool readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
 // A margin is a few pixels; anything absurd is taken as no frame at all.
 int clampMargin(std::uint32_t value) { return value <= 1000 ? static_cast<int>(value) : 0; }
 
+bool qtDrawsFrames() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
@@ -45,12 +50,19 @@ xcb_connection_t* x11Connection() {
 
 }  // namespace
 
+FrameMargins QtDrawnFrame(const QWidget* Window) {
+    const QWindow* handle = Window->windowHandle();
+    if (!handle || !qtDrawsFrames()) return {};
+    const QMargins m = handle->frameMargins();
+    return {m.left(), m.right(), m.top(), m.bottom()};
+}
+
 void FrameExtentsRequest::Send(QWidget* Window) {
     window_ = 0;
     qtFramed_ = nullptr;
     xcb_connection_t* c = x11Connection();
     if (!c) {
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (qtDrawsFrames()) {
             Window->winId();
             qtFramed_ = Window;
         }
@@ -98,9 +110,7 @@ void FrameExtentsRequest::Send(QWidget* Window) {
 FrameMargins FrameExtentsRequest::Receive() {
     FrameMargins margins;
     if (qtFramed_ && qtFramed_->windowHandle()) {
-        const QMargins m = qtFramed_->windowHandle()->frameMargins();
-        qtFramed_ = nullptr;
-        return {m.left(), m.right(), m.top(), m.bottom()};
+        return QtDrawnFrame(std::exchange(qtFramed_, nullptr));
     }
     xcb_connection_t* c = x11Connection();
     if (!c || !window_) return margins;

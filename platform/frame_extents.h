@@ -17,6 +17,10 @@ struct FrameMargins {
 // Asking early lets the window manager answer while the window is being built.
 // Under Wayland the frame is drawn by Qt itself, which knows its margins once
 // the window exists. Elsewhere, or without an answer, all margins are 0.
+// Where Qt draws the frame itself (Wayland): the margins of the frame it
+// draws around Window, all 0 when Qt draws none or the window has no handle.
+FrameMargins QtDrawnFrame(const QWidget* Window);
+
 class FrameExtentsRequest {
   public:
     void Send(QWidget* Window);
@@ -24,7 +28,7 @@ class FrameExtentsRequest {
 
   private:
     QWidget* qtFramed_ = nullptr;  // a window whose frame Qt draws
-    std::uint32_t window_ = 0;  // 0: nothing was asked
+    std::uint32_t window_ = 0;     // 0: nothing was asked
     std::uint32_t extentsAtom_ = 0;
 };
 
