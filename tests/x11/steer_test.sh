@@ -90,6 +90,13 @@ stop_and_settle() {
     click_button stop
     poll 5 settled || fail "the circle did not come to rest after Стоп"
 }
+# Presses Пуск, waits until the circle leaves X Y, presses Стоп and waits until
+# it rests; sx, sy are where.
+run_a_while() {
+    click_button start
+    poll 5 not_at "$1" "$2" || fail "Пуск did not move the circle from $1 $2"
+    stop_and_settle
+}
 
 poll 5 settled || fail "no circle at rest in the field"
 x0=$sx y0=$sy
@@ -101,9 +108,7 @@ click_button stop
 clear_edit 1
 type_into 1 "7"
 stays_at "$x0" "$y0" || fail "the circle moved while stopped"
-click_button start
-poll 5 not_at "$x0" "$y0" || fail "Пуск did not move the circle"
-stop_and_settle
+run_a_while "$x0" "$y0"
 x1=$sx y1=$sy
 echo "after 7 on the first edit: $x1 $y1"
 [ "$y1" = "$y0" ] || fail "the first edit moved the circle vertically"
@@ -114,9 +119,7 @@ stays_at "$x1" "$y1" || fail "the circle moved after Стоп"
 clear_edit 1
 clear_edit 2
 type_into 2 "-5"
-click_button start
-poll 5 not_at "$x1" "$y1" || fail "Пуск did not move the circle again"
-stop_and_settle
+run_a_while "$x1" "$y1"
 x2=$sx y2=$sy
 echo "after -5 on the second edit: $x2 $y2"
 [ "$x2" = "$x1" ] || fail "the second edit moved the circle horizontally"
