@@ -5,7 +5,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>

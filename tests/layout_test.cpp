@@ -2,12 +2,12 @@
 // ELayoutError's text: a setting the kind does not have, a parent that is not
 // there (or is no window control), a name given twice, an event the kind does
 // not raise or that has no handler.
+#include "platform/layout.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/layout.h"
 
 namespace {
 

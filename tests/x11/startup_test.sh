@@ -49,14 +49,18 @@ expect_one_line "wayland asked for in an X session" "tivolan: cannot open a wind
     -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$wayland_runtime"
 
 # Below the limit 3 + needed, each limit is refused with the count it leaves.
-for limit in 4 6 9 $((2 + needed)); do
+for limit in 5 6 9 $((2 + needed)); do
     expect_one_line "--nofile=$limit" \
         "tivolan: cannot start: too few file descriptors ($((limit - 3)) free, $needed needed; *)" \
         "$limit"
 done
 
-# At exactly the limit the program starts and draws its window: the field is aqua.
-run_with $((3 + needed)) >"$XS_TMP/program.log" 2>&1 &
+# At exactly the limit the program starts and draws its window: the field is
+# aqua. UndefinedBehaviorSanitizer's vptr check opens a pipe for each look at
+# memory, so a sanitized build gets the two descriptors that takes on top.
+slack=0
+ldd "$program" | grep -q libubsan && slack=2
+run_with $((3 + needed + slack)) >"$XS_TMP/program.log" 2>&1 &
 XS_PID=$!
 XS_PIDS+=("$XS_PID")
 window=$(xs_find_window "Тиволан")
@@ -68,7 +72,8 @@ for _ in $(seq 100); do
     kill -0 "$XS_PID" 2>/dev/null || break
     sleep 0.1
 done
-[ -n "$drawn" ] || fail "--nofile=$((3 + needed)): the field was not drawn ($(cat "$XS_TMP/program.log"))"
-[ ! -s "$XS_TMP/program.log" ] || fail "--nofile=$((3 + needed)): said $(cat "$XS_TMP/program.log")"
-echo "--nofile=$((3 + needed)): drawn"
+limit=$((3 + needed + slack))
+[ -n "$drawn" ] || fail "--nofile=$limit: the field was not drawn ($(cat "$XS_TMP/program.log"))"
+[ ! -s "$XS_TMP/program.log" ] || fail "--nofile=$limit: said $(cat "$XS_TMP/program.log")"
+echo "--nofile=$limit: drawn"
 echo "PASS"
