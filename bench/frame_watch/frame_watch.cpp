@@ -210,7 +210,17 @@ int main(int argc, char** argv) {
 
     Watcher watcher(c, top);
     if (!watcher.Add(top)) return Fail(std::string("no window ") + name);
-    xcb_flush(c);
+    // A new damage object reports at once all of its window that is visible,
+    // which is no frame: a round trip brings those reports in, and they go.
+    Reply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(c)) {
+        const uint8_t type = raw->response_type & 0x7f;
+        const bool topGone = type == XCB_DESTROY_NOTIFY &&
+                             reinterpret_cast<xcb_destroy_notify_event_t*>(raw)->window == top;
+        std::free(raw);
+        if (topGone) return Fail(std::string("no window ") + name);
+    }
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
