@@ -76,6 +76,21 @@ inline double rssMb(const char* which = "VmHWM:") {
     return 0;
 }
 
+// The tick interval to set, from TIVOLAN_BENCH_INTERVAL_MS (5 when unset).
+inline std::int64_t intervalMs() { return envInt("TIVOLAN_BENCH_INTERVAL_MS", 5); }
+
+// Writes the id of the window that shows the frames to TIVOLAN_BENCH_WINDOW_OUT,
+// if set, for a frame client to watch; whole or not at all (by a rename).
+inline void announceWindow(unsigned long id) {
+    const char* out = std::getenv("TIVOLAN_BENCH_WINDOW_OUT");
+    if (!out || !*out) return;
+    const std::string part = std::string(out) + ".part";
+    if (FILE* f = std::fopen(part.c_str(), "w")) {
+        std::fprintf(f, "0x%lx\n", id);
+        if (std::fclose(f) == 0) std::rename(part.c_str(), out);
+    }
+}
+
 // Steps to set, from TIVOLAN_BENCH_STEPS ("5,3").
 inline std::pair<int, int> steps() {
     const char* v = std::getenv("TIVOLAN_BENCH_STEPS");
@@ -145,7 +160,7 @@ class Recorder {
             return ms(maxGap_);
         };
         // Drift, in ms: how far the last tick is from start + n x interval.
-        const double interval = static_cast<double>(envInt("TIVOLAN_BENCH_INTERVAL_MS", 5));
+        const double interval = static_cast<double>(intervalMs());
         const double span = ticks_ > 1 ? ms(lastTick_ - firstTick_) : 0;
         const double drift = span - (ticks_ > 1 ? static_cast<double>(ticks_ - 1) * interval : 0);
         const std::int64_t t0 = envInt("TIVOLAN_BENCH_T0", 0);

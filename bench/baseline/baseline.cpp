@@ -87,6 +87,7 @@ int main(int argc, char* argv[]) {
     const auto [x, y] = bench::Probe::steps();
     edits[0]->setText(QString::number(x));
     edits[1]->setText(QString::number(y));
+    edits[2]->setText(QString::number(bench::intervalMs()));
     timer.start();
     window.show();
     return app.exec();
