@@ -11,6 +11,7 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -160,10 +161,6 @@ int main(int argc, char** argv) {
 
     char name[32];
     std::snprintf(name, sizeof name, "0x%x", top);
-    Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
-    if (!geometry) return Fail(std::string("no window ") + name);
-
     Watcher watcher(c);
     if (!watcher.Start(top)) return Fail(std::string("no window ") + name);
     // A new damage object reports at once all of its window that is visible,
