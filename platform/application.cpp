@@ -15,8 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/control.h"
 #include "platform/form.h"
+#include "platform/frame_clock.h"
+#include "platform/wayland_buffers.h"
 
 namespace platform {
 
@@ -61,6 +62,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }
 
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+    PreferSharedMemoryBuffers();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
@@ -176,15 +178,22 @@ void TApplication::showBox(const std::string& Message) {
 
 void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept {
     if (!Handler) return;
-    const HandlerScope scope;
-    try {
-        Handler(Sender);
-    } catch (...) {
-        if (Application) {
-            Application->HandleException(std::current_exception());
-        } else {
-            std::fputs("tivolan: a handler failed with no application to report it\n", stderr);
+    std::exception_ptr error;
+    {
+        // What the handler changed is painted when the outermost handler returns.
+        const FrameClock::HandlerRun run(FrameClock::Program());
+        try {
+            Handler(Sender);
+        } catch (...) {
+            error = std::current_exception();
         }
+    }
+    // The box is shown after that frame, and frames go on while it is open.
+    if (!error) return;
+    if (Application) {
+        Application->HandleException(error);
+    } else {
+        std::fputs("tivolan: a handler failed with no application to report it\n", stderr);
     }
 }
 

@@ -2,10 +2,8 @@
 #include "platform/control.h"
 
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
+#include <QRegion>
 #include <algorithm>
-#include <cmath>
 
 namespace platform {
 
@@ -53,7 +51,10 @@ TBox TControl::BoundsBox() const {
             std::int64_t{top_} + std::max(height_, 0)};
 }
 
-TWinControl::TWinControl(TComponent* Owner, QWidget* Widget) : TControl(Owner), widget_(Widget) {}
+TWinControl::TWinControl(TComponent* Owner, QWidget* Widget) : TControl(Owner), widget_(Widget) {
+    // The frame clock takes what it needs of the system now, while it is to be had.
+    FrameClock::Program();
+}
 
 TWinControl::~TWinControl() {
     // Owned components may hold widgets inside this one: they go first.
@@ -63,8 +64,7 @@ TWinControl::~TWinControl() {
     controls_.clear();
     graphics_.clear();
     changed_.clear();
-    frameTimer_.reset();
-    std::erase(dueFrames(), this);
+    if (FrameClock* clock = FrameClock::Running()) clock->Forget(&frameTarget_);
     delete widget_.data();
 }
 
@@ -113,19 +113,9 @@ void TWinControl::removeControl(TControl* Control) {
     InvalidateBox(graphic->shown_);
 }
 
-namespace {
-
-// One refresh period of the widget's screen, 60 Hz where it does not say.
-qint64 refreshPeriodNs(const QWidget* widget) {
-    const QScreen* screen = widget->screen();
-    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    return static_cast<qint64>(1e9 / rate);
-}
-
-}  // namespace
-
 void TWinControl::graphicChanged(TGraphicControl* Control) {
-    if (!widget_ || !widget_->isVisible()) {
+    FrameClock* clock = FrameClock::Program();
+    if (!widget_ || !widget_->isVisible() || !clock) {
         // Nothing is on the screen yet: take the new place at once.
         Control->shown_ = Control->BoundsBox();
         return;
@@ -134,57 +124,35 @@ void TWinControl::graphicChanged(TGraphicControl* Control) {
         Control->changed_ = true;
         changed_.push_back(Control);
     }
-    if (flushPosted_) return;
-    // A frame is due one refresh period after the last. When it is due, the
-    // flush runs as soon as the running handler returns, so that all of its
-    // moves go into one frame. When it is not yet due, the next change (the
-    // next tick) looks again; only if none comes does the fallback timer show
-    // the last change, so a moving shape costs no wake-ups of its own.
-    if (framePeriodNs_ == 0) framePeriodNs_ = refreshPeriodNs(widget_);
-    const qint64 period = framePeriodNs_;
-    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.nsecsElapsed() : period;
-    if (since >= period) {
-        flushPosted_ = true;
-        if (frameTimer_) frameTimer_->stop();
-        if (HandlerScope::Depth() > 0) {
-            dueFrames().push_back(this);
-        } else {
-            QMetaObject::invokeMethod(
-                widget_, [this] { flushFrame(); }, Qt::QueuedConnection);
-        }
-        return;
-    }
-    if (!frameTimer_) {
-        frameTimer_ = std::make_unique<QTimer>();
-        frameTimer_->setSingleShot(true);
-        frameTimer_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(frameTimer_.get(), &QTimer::timeout, [this] { flushFrame(); });
-    }
-    if (!frameTimer_->isActive()) {
-        const qint64 fallbackNs = period - since + period / 2;
-        frameTimer_->start(static_cast<int>((fallbackNs + 999'999) / 1'000'000));
-    }
+    clock->Changed(&frameTarget_);
 }
 
-void TWinControl::flushFrame() {
-    flushPosted_ = false;
-    if (frameTimer_) frameTimer_->stop();
+std::optional<QRect> TWinControl::clientPart(const TBox& Box) const {
+    if (!widget_) return std::nullopt;
+    const TBox visible = Box.Intersected({0, 0, widget_->width(), widget_->height()});
+    if (visible.IsEmpty()) return std::nullopt;
+    // Within the client area, so every coordinate now fits an int.
+    return QRect(static_cast<int>(visible.Left), static_cast<int>(visible.Top),
+                 static_cast<int>(visible.Right - visible.Left),
+                 static_cast<int>(visible.Bottom - visible.Top));
+}
+
+void TWinControl::paintFrame() {
     if (changed_.empty() || !widget_) return;
-    sinceFrame_.start();
-    // Read once a frame, not on every move: the window may change screens.
-    framePeriodNs_ = refreshPeriodNs(widget_);
-    ++frames_;
-    // The old and the new place of every changed control, painted at once:
-    // the frame is due now, and waiting for Qt's update request would cost
-    // another pass through the event loop.
-    QRegion region;
-    const TBox client{0, 0, widget_->width(), widget_->height()};
+    // The old and the new place of every changed control, painted at once: the
+    // frame is due now, and waiting for Qt's update request would cost another
+    // pass through the event loop. Places that overlap go as their bounding
+    // rectangle, which the window system takes in one piece; far apart ones as
+    // a region, so the field between them is not repainted.
+    QRect bounds;
+    qint64 area = 0;
+    frameRects_.clear();
     const auto add = [&](const TBox& box) {
-        const TBox visible = box.Intersected(client);
-        if (visible.IsEmpty()) return;
-        region += QRect(static_cast<int>(visible.Left), static_cast<int>(visible.Top),
-                        static_cast<int>(visible.Right - visible.Left),
-                        static_cast<int>(visible.Bottom - visible.Top));
+        const std::optional<QRect> part = clientPart(box);
+        if (!part) return;
+        bounds |= *part;
+        area += qint64{part->width()} * part->height();
+        frameRects_.push_back(*part);
     };
     for (TGraphicControl* graphic : changed_) {
         graphic->changed_ = false;
@@ -193,34 +161,16 @@ void TWinControl::flushFrame() {
         add(graphic->shown_);
     }
     changed_.clear();
-    if (!region.isEmpty()) widget_->repaint(region);
-}
-
-namespace {
-
-int handlerDepth = 0;
-
-}  // namespace
-
-std::vector<TWinControl*>& TWinControl::dueFrames() {
-    static std::vector<TWinControl*> due;
-    return due;
-}
-
-HandlerScope::HandlerScope() { ++handlerDepth; }
-
-HandlerScope::~HandlerScope() {
-    if (--handlerDepth > 0) return;
-    // The outermost handler has returned: paint the frames it made due.
-    auto& due = TWinControl::dueFrames();
-    while (!due.empty()) {
-        TWinControl* control = due.back();
-        due.pop_back();
-        control->flushFrame();
+    if (bounds.isEmpty()) return;
+    ++frames_;
+    if (qint64{bounds.width()} * bounds.height() <= 2 * area) {
+        widget_->repaint(bounds);
+        return;
     }
+    QRegion region;
+    for (const QRect& rect : frameRects_) region += rect;
+    widget_->repaint(region);
 }
-
-int HandlerScope::Depth() { return handlerDepth; }
 
 void TWinControl::updateTabChain() {
     std::vector<TWinControl*> stops;
@@ -235,13 +185,7 @@ void TWinControl::updateTabChain() {
 }
 
 void TWinControl::InvalidateBox(const TBox& Box) {
-    if (!widget_) return;
-    const TBox visible = Box.Intersected({0, 0, widget_->width(), widget_->height()});
-    if (visible.IsEmpty()) return;
-    // Within the client area, so every coordinate now fits an int.
-    widget_->update(static_cast<int>(visible.Left), static_cast<int>(visible.Top),
-                    static_cast<int>(visible.Right - visible.Left),
-                    static_cast<int>(visible.Bottom - visible.Top));
+    if (const std::optional<QRect> part = clientPart(Box)) widget_->update(*part);
 }
 
 void TWinControl::PaintGraphicControls(QPainter& Painter, const QRect& Area) const {

@@ -3,20 +3,18 @@
 // client area and may lie anywhere in the 32-bit plane.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QRegion>
 #include <QWidget>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/frame_clock.h"
 #include "platform/graphics.h"
 
 class QPainter;
-class QTimer;
 
 namespace platform {
 
@@ -107,37 +105,29 @@ class TWinControl : public TControl {
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
     void updateTabChain();
+    // The part of Box that lies in the client area, or none.
+    std::optional<QRect> clientPart(const TBox& Box) const;
     // A graphic child moved or changed: it is shown anew at the next frame.
     void graphicChanged(TGraphicControl* Control);
-    void flushFrame();
-    friend class HandlerScope;
-    // Controls whose frame came due while a handler runs.
-    static std::vector<TWinControl*>& dueFrames();
+    // The frame clock's frame: the old and the new place of every changed child.
+    void paintFrame();
+
+    // What the frame clock calls when this control's frame is due.
+    struct FrameTarget final : TFrameClient {
+        explicit FrameTarget(TWinControl* Owner) : owner(Owner) {}
+        void PaintFrame() override { owner->paintFrame(); }
+        TWinControl* owner;
+    };
 
     QPointer<QWidget> widget_;
     std::vector<TControl*> controls_;
     std::vector<TGraphicControl*> graphics_;  // the graphic ones among controls_
     std::vector<TGraphicControl*> changed_;   // those to show anew at the next frame
-    // Repaints of graphic children are merged into at most one per display
-    // frame: the ticks may come faster than the screen can show them.
-    std::unique_ptr<QTimer> frameTimer_;
-    QElapsedTimer sinceFrame_;
-    qint64 framePeriodNs_ = 0;  // the screen's refresh period, read at each frame
-    bool flushPosted_ = false;  // a flush runs when the current handler returns
+    FrameTarget frameTarget_{this};
+    std::vector<QRect> frameRects_;  // the places a frame repaints, kept for their storage
     std::uint64_t frames_ = 0;
     int tabOrder_ = -1;
     bool tabStop_ = true;
-};
-
-// Marks a handler running. Frames that come due meanwhile are painted when the
-// outermost handler returns, together with all of its changes.
-class HandlerScope {
-  public:
-    HandlerScope();
-    ~HandlerScope();
-    HandlerScope(const HandlerScope&) = delete;
-    HandlerScope& operator=(const HandlerScope&) = delete;
-    static int Depth();
 };
 
 class TGraphicControl : public TControl {
@@ -147,9 +137,6 @@ class TGraphicControl : public TControl {
     void SetParent(TWinControl* Parent) override;
     // Paints the control into Box, in its parent's client coordinates.
     virtual void Paint(QPainter& Painter, const TBox& Box) const = 0;
-
-    // Where the parent shows the control: its bounds as of the last frame.
-    const TBox& ShownBox() const { return shown_; }
 
   protected:
     void BoundsChanged(const TBox& Old) override;

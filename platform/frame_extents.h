@@ -24,7 +24,7 @@ class FrameExtentsRequest {
 
   private:
     QWidget* qtFramed_ = nullptr;  // a window whose frame Qt draws
-    std::uint32_t window_ = 0;  // 0: nothing was asked
+    std::uint32_t window_ = 0;     // 0: nothing was asked
     std::uint32_t extentsAtom_ = 0;
 };
 

@@ -4,7 +4,7 @@ set -euo pipefail
 TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What building, running and testing need on Debian 12.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libxcb-damage0-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libxcb-damage0-dev libxcb-present-dev
                 libgtest-dev fonts-liberation2)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils wmctrl imagemagick clang libclang-rt-14-dev
                qt6-translations-l10n qt6-wayland weston desktop-file-utils appstream lintian

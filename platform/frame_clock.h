@@ -1,0 +1,132 @@
+// The frame clock: paints changed controls in step with the screen's refresh, at
+// most one frame per refresh slot, always the newest state, nothing while still.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// The refresh slots on CLOCK_MONOTONIC: slot k is [PhaseNs + k * PeriodNs, next).
+struct TSlotGrid {
+    std::int64_t PhaseNs = 0;
+    std::int64_t PeriodNs = 16'666'667;
+    // The slot that holds TimeNs, and where a slot starts.
+    std::int64_t SlotOf(std::int64_t TimeNs) const;
+    std::int64_t StartOf(std::int64_t Slot) const { return PhaseNs + Slot * PeriodNs; }
+};
+
+// The refresh slots as read from vblank reports (time, vblank number). Report
+// times jitter, their numbers do not: the period is taken over the longest span
+// seen, and the phase follows the reports through a filter.
+class TVblankGrid {
+  public:
+    // A period outside this is no screen's: such a reading is ignored.
+    static constexpr std::int64_t kMinPeriodNs = 2'000'000, kMaxPeriodNs = 100'000'000;
+    explicit TVblankGrid(std::int64_t NominalPeriodNs = 16'666'667) : periodNs_(NominalPeriodNs) {}
+    void Add(std::int64_t TimeNs, std::uint64_t Vblank);
+    // None until the first report.
+    std::optional<TSlotGrid> Grid() const;
+
+  private:
+    bool any_ = false;
+    std::int64_t firstNs_ = 0, anchorNs_ = 0, lastNs_ = 0;
+    std::uint64_t first_ = 0, anchor_ = 0, last_ = 0;
+    int strikes_ = 0;  // large deviations in a row
+    std::int64_t periodNs_;
+};
+
+// Something with changes to show: the clock calls PaintFrame at its frame.
+class TFrameClient {
+  public:
+    virtual void PaintFrame() = 0;
+
+  protected:
+    ~TFrameClient() = default;
+};
+
+// What the clock needs of its surroundings. The program's host reads the
+// screen's refresh and keeps a precise timer; tests inject their own.
+class TFrameHost {
+  public:
+    virtual ~TFrameHost() = default;
+    virtual std::int64_t NowNs() = 0;
+    // The slots as the screen's refresh gives them now.
+    virtual TSlotGrid Slots() = 0;
+    // Has the clock's TimerFired called at AtNs; a new start replaces the old.
+    virtual void StartTimer(std::int64_t AtNs) = 0;
+    // Has the clock's PostedFrame called from the event loop soon.
+    virtual void PostFrame() = 0;
+    // A frame was painted at TimeNs: the host may refresh its view of the slots.
+    virtual void FramePainted(std::int64_t TimeNs) = 0;
+    // Whether the slots end when the host says so (a compositor's frame
+    // callbacks), not by the grid. Such a host is told after each frame to
+    // call the clock's SlotEnded once that frame's slot is over.
+    virtual bool PacesSlots() const { return false; }
+    virtual void WatchSlotEnd() {}
+};
+
+class FrameClock {
+  public:
+    explicit FrameClock(std::unique_ptr<TFrameHost> Host);
+    ~FrameClock();
+    FrameClock(const FrameClock&) = delete;
+    FrameClock& operator=(const FrameClock&) = delete;
+
+    // The program's clock, on Qt and the screen; null without a Qt application.
+    // It lives as long as the Qt application.
+    static FrameClock* Program();
+    // The program's clock if it has been made, without making it.
+    static FrameClock* Running();
+
+    // Client has changes to show. In a slot that has no frame yet they are
+    // painted when the running handler returns (or from the event loop soon,
+    // when no handler runs); in a slot that has its frame already, at the
+    // start of the next slot.
+    void Changed(TFrameClient* Client);
+    // Client is going away: it is painted no more.
+    void Forget(TFrameClient* Client);
+
+    // Marks a handler running, for the error boundary. Changes made while
+    // handlers run are painted together when the outermost one returns, so no
+    // frame shows half of what a handler did.
+    class HandlerRun {
+      public:
+        explicit HandlerRun(FrameClock* Clock);
+        ~HandlerRun();
+        HandlerRun(const HandlerRun&) = delete;
+        HandlerRun& operator=(const HandlerRun&) = delete;
+
+      private:
+        FrameClock* clock_;
+    };
+    int HandlerDepth() const { return depth_; }
+
+    // Called by the host.
+    void TimerFired();
+    void PostedFrame();
+    void SlotEnded();
+
+    // Frames painted so far.
+    std::uint64_t Frames() const { return frames_; }
+    TFrameHost& Host() const { return *host_; }
+
+  private:
+    enum class Pending { None, OnReturn, Posted, Timer };
+    void handlerReturned();
+    void paint();
+
+    std::unique_ptr<TFrameHost> host_;
+    std::vector<TFrameClient*> dirty_;
+    std::vector<TFrameClient*> painting_;
+    Pending pending_ = Pending::None;
+    int depth_ = 0;
+    bool framed_ = false;              // a frame has been painted, in the slot ending at
+    std::int64_t frameSlotEndNs_ = 0;  // this time
+    bool slotFramed_ = false;          // with a host that paces the slots: until it says
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace platform

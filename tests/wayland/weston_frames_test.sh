@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The moving circle under a headless Weston: the window commits at most one
+# buffer per frame callback of the compositor, and Qt loads no EGL client-buffer
+# integration for a window painted in shared memory, unless the user asks for
+# one. Skipped (77) where Weston cannot start.
+set -uo pipefail
+moving_form=$1
+tmp=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+socket=tivolan-frames
+if ! command -v weston >/dev/null 2>&1; then echo "SKIP: weston is not installed"; exit 77; fi
+weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$tmp/weston.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
+if [ ! -S "$XDG_RUNTIME_DIR/$socket" ]; then
+    echo "SKIP: weston cannot start here: $(tail -n 3 "$tmp/weston.log")"
+    exit 77
+fi
+
+# Runs the moving window for $1 seconds with the environment that follows;
+# its Wayland log goes to $tmp/client.log, its mappings at mid-run to $tmp/maps
+# and its peak memory to $tmp/peak.
+run_moving() {
+    local seconds=$1
+    shift
+    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@" \
+        "$moving_form" "$seconds" 2>"$tmp/client.log" &
+    local pid=$!
+    pids+=("$pid")
+    sleep $((seconds - 1))
+    cp "/proc/$pid/maps" "$tmp/maps" 2>/dev/null || : >"$tmp/maps"
+    awk '/VmHWM/ {print $2}' "/proc/$pid/status" >"$tmp/peak" 2>/dev/null
+    wait "$pid" || fail "the moving window ended with code $?: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
+}
+
+run_moving 4 WAYLAND_DEBUG=1
+grep -q 'libEGL_mesa' "$tmp/maps" && fail "Mesa's EGL was loaded for a shared-memory window"
+echo "peak memory: $(cat "$tmp/peak") kB"
+
+# From the second second on: commits of the window's surface, and frame
+# callbacks done (a frame callback is a wl_callback asked for by wl_surface.frame).
+read -r commits callbacks span < <(awk '
+    match($0, /^\[ *[0-9.]+\]/) {
+        t = substr($0, 2, RLENGTH - 2) + 0
+        if (!start) start = t
+        if (t < start + 1000) next
+        if (!first) first = t
+        last = t
+        if (match($0, /wl_surface@[0-9]+\.frame\(new id wl_callback@[0-9]+\)/)) {
+            id = $0; sub(/.*new id wl_callback@/, "", id); sub(/\).*/, "", id); pending[id] = 1
+        } else if (match($0, /wl_surface@[0-9]+\.commit\(\)/)) {
+            commits++
+        } else if (match($0, /wl_callback@[0-9]+\.done\(/)) {
+            id = $0; sub(/.*wl_callback@/, "", id); sub(/\..*/, "", id)
+            if (id in pending) { callbacks++; delete pending[id] }
+        }
+    }
+    END { printf "%d %d %.2f\n", commits, callbacks, (last - first) / 1000 }' "$tmp/client.log")
+echo "in ${span} s: $commits commits, $callbacks frame callbacks"
+[ "$commits" -ge 20 ] || fail "the window hardly moved: $commits commits"
+[ "$commits" -le $((callbacks + 1)) ] || fail "$commits commits for $callbacks frame callbacks"
+
+# A user's own choice of integration is kept.
+run_moving 2 QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl
+grep -q 'libEGL_mesa' "$tmp/maps" || fail "the user's client-buffer integration was not loaded"
+echo "PASS"

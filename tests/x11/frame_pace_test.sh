@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Frames as the screen gets them, watched from outside through XDamage: at 5 ms
+# ticks 60 frames a second, at 17 ms one frame for every tick, and with a step
+# larger than the field the circle shows in about half of the screenshots.
+source "$(dirname "$0")/xsession.sh"
+program=$1
+frame_watch=$2
+
+xs_start_x
+xs_start_wm
+xs_launch env QT_LOGGING_RULES=tivolan.frames.debug=true "$program"
+window=$(xs_find_window "Тиволан")
+
+click_at() {  # client x y
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.15
+}
+edit_of() { case $1 in 1) echo 272 ;; 2) echo 384 ;; 3) echo 496 ;; esac; }
+type_into() {  # edit-number text
+    click_at "$(edit_of "$1")" 426
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    [ -z "$2" ] || xdotool type -- "$2"
+}
+# Focus leaves the edits (no blinking cursor in the frames), the mouse the window.
+settle() {
+    click_at 45 428
+    xdotool mousemove 1270 1010
+    sleep 0.4
+}
+# Prints the summary's field $2 from frame_watch's output in $1.
+field() { sed -nE "s/^summary .*\\b$2=([0-9.]+).*/\\1/p" "$1"; }
+# Whether $1 lies within [$2, $3].
+within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'; }
+
+grep -q "refresh slots from Present vblank events" "$XS_TMP/program.log" ||
+    fail "the frame clock does not use Present: $(cat "$XS_TMP/program.log")"
+
+type_into 1 5
+type_into 2 3
+for row in "5 59 61" "17 57.8 59.8"; do
+    read -r interval low high <<<"$row"
+    type_into 3 "$interval"
+    settle
+    "$frame_watch" --window "$window" --seconds 3 >"$XS_TMP/frames.txt" ||
+        fail "frame_watch failed"
+    summary=$(tail -n 1 "$XS_TMP/frames.txt")
+    echo "interval $interval ms: $summary"
+    fps=$(field "$XS_TMP/frames.txt" fps)
+    [ -n "$fps" ] || fail "no summary from frame_watch"
+    within "$fps" "$low" "$high" || fail "interval $interval ms: $fps frames/s, not $low-$high"
+done
+
+# The model has the circle inside the field on every other tick.
+type_into 3 5
+type_into 2 0
+type_into 1 1000
+settle
+shots=30
+for i in $(seq "$shots"); do
+    xwd -silent -id "$window" >"$XS_TMP/shot$i.xwd"
+    sleep 0.03
+done
+shown=0
+for i in $(seq "$shots"); do
+    navy=$(/usr/bin/convert "xwd:$XS_TMP/shot$i.xwd" -crop 705x385+8+8 +repage \
+        -fill black +opaque "rgb(0,0,128)" -format '%[fx:maxima]' info:)
+    within "$navy" 0.01 1 && shown=$((shown + 1))
+done
+echo "step 1000: the circle in $shown of $shots screenshots"
+[ "$shown" -ge $((shots / 5)) ] && [ "$shown" -le $((shots * 4 / 5)) ] ||
+    fail "step 1000: the circle in $shown of $shots screenshots, not about half"
+echo "PASS"
