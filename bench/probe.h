@@ -16,7 +16,7 @@ namespace bench {
 class Probe : public QObject {
   public:
     // Field: the widget whose paints are counted.
-    explicit Probe(QWidget* Field) { Field->installEventFilter(this); }
+    explicit Probe(QWidget* Field) : field_(Field) { Field->installEventFilter(this); }
 
     static std::pair<int, int> steps() { return bench::steps(); }
     void tick() { recorder_.tick(); }
@@ -24,6 +24,7 @@ class Probe : public QObject {
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint && recorder_.paint()) {
+            announceWindow(static_cast<unsigned long>(field_->window()->winId()));
             QTimer::singleShot(static_cast<int>(recorder_.warmupMs()), this, [this] {
                 recorder_.begin();
                 QTimer::singleShot(static_cast<int>(recorder_.measureMs()), this, [this] {
@@ -36,6 +37,7 @@ class Probe : public QObject {
     }
 
   private:
+    QWidget* field_;
     Recorder recorder_;
 };
 

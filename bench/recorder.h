@@ -76,6 +76,21 @@ inline double rssMb(const char* which = "VmHWM:") {
     return 0;
 }
 
+// The tick interval to set, from TIVOLAN_BENCH_INTERVAL_MS (5 when unset).
+inline std::int64_t intervalMs() { return envInt("TIVOLAN_BENCH_INTERVAL_MS", 5); }
+
+// Writes the id of the window that shows the frames to TIVOLAN_BENCH_WINDOW_OUT,
+// if set, for a frame client to watch; whole or not at all (by a rename).
+inline void announceWindow(unsigned long id) {
+    const char* out = std::getenv("TIVOLAN_BENCH_WINDOW_OUT");
+    if (!out || !*out) return;
+    const std::string part = std::string(out) + ".part";
+    if (FILE* f = std::fopen(part.c_str(), "w")) {
+        std::fprintf(f, "0x%lx\n", id);
+        if (std::fclose(f) == 0) std::rename(part.c_str(), out);
+    }
+}
+
 // Steps to set, from TIVOLAN_BENCH_STEPS ("5,3").
 inline std::pair<int, int> steps() {
     const char* v = std::getenv("TIVOLAN_BENCH_STEPS");
@@ -129,34 +144,35 @@ class Recorder {
 
     void finish() {
         measuring_ = false;
-        const double seconds = (monotonicNs() - startNs_) / 1e9;
-        const double cpu = (selfCpuNs() - startCpu_) / 1e9 / seconds * 100;
+        const auto ms = [](std::int64_t ns) { return static_cast<double>(ns) / 1e6; };
+        const double seconds = ms(monotonicNs() - startNs_) / 1e3;
+        const double cpu = ms(selfCpuNs() - startCpu_) / 1e3 / seconds * 100;
         const long xpid = static_cast<long>(envInt("TIVOLAN_BENCH_XPID", 0));
-        const double xcpu = (processCpuNs(xpid) - startX_) / 1e9 / seconds * 100;
+        const double xcpu = ms(processCpuNs(xpid) - startX_) / 1e3 / seconds * 100;
         // The q-quantile of the intervals, to the middle of its 10 µs bin.
         auto at = [&](double q) {
             const auto rank = static_cast<std::int64_t>(q * static_cast<double>(gaps_));
             std::int64_t seen = 0;
             for (std::size_t i = 0; i < histogram_.size(); ++i) {
                 seen += histogram_[i];
-                if (seen > rank) return (static_cast<double>(i) + 0.5) * kBinNs / 1e6;
+                if (seen > rank) return (static_cast<double>(i) + 0.5) * ms(kBinNs);
             }
-            return maxGap_ / 1e6;
+            return ms(maxGap_);
         };
-        // Drift: how far the last tick is from start + n x interval.
-        const double interval = envInt("TIVOLAN_BENCH_INTERVAL_MS", 5);
-        const double span = ticks_ > 1 ? (lastTick_ - firstTick_) / 1e6 : 0;
+        // Drift, in ms: how far the last tick is from start + n x interval.
+        const double interval = static_cast<double>(intervalMs());
+        const double span = ticks_ > 1 ? ms(lastTick_ - firstTick_) : 0;
         const double drift = span - (ticks_ > 1 ? static_cast<double>(ticks_ - 1) * interval : 0);
         const std::int64_t t0 = envInt("TIVOLAN_BENCH_T0", 0);
-        const double startup = t0 ? (firstPaint_ - t0) / 1e6 : 0;
+        const double startup = t0 ? ms(firstPaint_ - t0) : 0;
 
         char line[512];
         std::snprintf(line, sizeof line,
                       "ticks_per_s=%.2f p50_ms=%.3f p99_ms=%.3f max_ms=%.3f drift_ms=%.2f "
                       "cpu_pct=%.3f x_cpu_pct=%.3f paints_per_s=%.2f startup_ms=%.2f "
                       "peak_rss_mb=%.2f rss_growth_mb=%.2f\n",
-                      static_cast<double>(ticks_) / seconds, at(0.5), at(0.99), maxGap_ / 1e6,
-                      drift, cpu, xcpu, paints_ / seconds, startup, rssMb(),
+                      static_cast<double>(ticks_) / seconds, at(0.5), at(0.99), ms(maxGap_), drift,
+                      cpu, xcpu, static_cast<double>(paints_) / seconds, startup, rssMb(),
                       rssMb("VmRSS:") - startRss_);
         if (const char* out = std::getenv("TIVOLAN_BENCH_OUT")) {
             if (FILE* f = std::fopen(out, "w")) {

@@ -1,5 +1,6 @@
 // The program as it ships, with the measurement probe attached: started the
-// same way as the real entry point, then steered by TIVOLAN_BENCH_STEPS.
+// same way as the real entry point, then steered by TIVOLAN_BENCH_STEPS and
+// TIVOLAN_BENCH_INTERVAL_MS, typed into the edits as a user would.
 #include <string>
 
 #include "platform/application.h"
@@ -23,5 +24,6 @@ int main(int argc, char* argv[]) {
     };
     Form1->LabeledEdit1->SetText(text(x));
     Form1->LabeledEdit2->SetText(text(y));
+    Form1->LabeledEdit3->SetText(text(static_cast<int>(bench::intervalMs())));
     return application.Run();
 }

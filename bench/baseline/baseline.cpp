@@ -1,6 +1,7 @@
 // The same window written directly against Qt Widgets in the usual way, as the
-// yardstick for the benchmark: a QTimer with Qt::PreciseTimer, a field widget
-// that repaints the changed rectangles, buttons, edits and labels.
+// yardstick for the benchmark: a QTimer with Qt::PreciseTimer, an opaque field
+// widget that repaints the changed rectangle (old box and new), buttons, edits
+// and labels.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,8 @@ int main(int argc, char* argv[]) {
     window.setGeometry(292, 173, 732, 479);
 
     auto* field = new Field(&window);
+    // The field paints every pixel of itself: nothing under it needs painting first.
+    field->setAttribute(Qt::WA_OpaquePaintEvent);
     field->setGeometry(8, 8, 705, 385);
     auto* start = new QPushButton(QString::fromUtf8("Пуск"), &window);
     start->setGeometry(8, 416, 75, 25);
@@ -70,10 +73,7 @@ int main(int argc, char* argv[]) {
         if (c.left() <= 0 || c.left() + c.width() >= field->width()) stepX = -stepX;
         if (c.top() <= 0 || c.top() + c.height() >= field->height()) stepY = -stepY;
         c.translate(stepX, stepY);
-        if (c != old) {
-            field->update(old);
-            field->update(c);
-        }
+        if (c != old) field->update(old.united(c));
     });
     QObject::connect(start, &QPushButton::clicked, [&] { timer.start(); });
     QObject::connect(stop, &QPushButton::clicked, [&] { timer.stop(); });
@@ -87,6 +87,7 @@ int main(int argc, char* argv[]) {
     const auto [x, y] = bench::Probe::steps();
     edits[0]->setText(QString::number(x));
     edits[1]->setText(QString::number(y));
+    edits[2]->setText(QString::number(bench::intervalMs()));
     timer.start();
     window.show();
     return app.exec();

@@ -42,7 +42,9 @@ int main() {
     };
 
     const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    itimerspec period{{0, 5'000'000}, {0, 5'000'000}};
+    const long intervalNs = static_cast<long>(bench::intervalMs()) * 1'000'000;
+    const timespec every{intervalNs / 1'000'000'000, intervalNs % 1'000'000'000};
+    itimerspec period{every, every};
     timerfd_settime(timer, 0, &period, nullptr);
 
     std::int64_t beginAt = 0, endAt = 0;
@@ -55,8 +57,10 @@ int main() {
             XNextEvent(display, &event);
             if (event.type == Expose && event.xexpose.count == 0) {
                 paint(0, 0, fieldW, fieldH);
-                if (recorder.paint())
+                if (recorder.paint()) {
+                    bench::announceWindow(window);
                     beginAt = bench::monotonicNs() + recorder.warmupMs() * 1'000'000;
+                }
             }
         }
         std::uint64_t expirations = 0;

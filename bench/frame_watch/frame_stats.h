@@ -92,7 +92,8 @@ inline constexpr std::int64_t kRefreshUs60Hz = 16667;
 // The value at fraction p of sorted values, by nearest rank.
 inline double NearestRank(const std::vector<double>& sorted, double p) {
     if (sorted.empty()) return 0;
-    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size()) - 1e-9));
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
@@ -117,14 +118,16 @@ inline Summary Summarize(const std::vector<std::int64_t>& timesUs, std::int64_t 
     s.p90Ms = NearestRank(intervals, 0.90);
     s.maxMs = intervals.empty() ? 0 : intervals.back();
 
-    const std::int64_t slots = spanUs / refreshUs;
-    if (slots == 0) return s;
+    // Only whole slots inside the span count, so a grid shifted by the phase
+    // never counts a slot it saw just part of.
     constexpr int kPhases = 64;
-    std::int64_t bestFilled = 0;
-    std::vector<char> filled(static_cast<std::size_t>(slots));
+    bool any = false;
+    std::vector<char> filled;
     for (int k = 0; k < kPhases; ++k) {
         const std::int64_t phase = refreshUs * k / kPhases;
-        std::fill(filled.begin(), filled.end(), 0);
+        const std::int64_t slots = (spanUs - phase) / refreshUs;
+        if (slots <= 0) continue;
+        filled.assign(static_cast<std::size_t>(slots), 0);
         std::int64_t count = 0;
         for (std::int64_t t : timesUs) {
             const std::int64_t offset = t - beginUs - phase;
@@ -135,9 +138,10 @@ inline Summary Summarize(const std::vector<std::int64_t>& timesUs, std::int64_t 
             if (!f) ++count;
             f = 1;
         }
-        bestFilled = std::max(bestFilled, count);
+        const double share = static_cast<double>(slots - count) / static_cast<double>(slots);
+        s.repeatShare = any ? std::min(s.repeatShare, share) : share;
+        any = true;
     }
-    s.repeatShare = static_cast<double>(slots - bestFilled) / static_cast<double>(slots);
     return s;
 }
 

@@ -11,12 +11,12 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -72,34 +72,22 @@ bool ParseWindow(const char* text, xcb_window_t& out) {
     return true;
 }
 
-// A watched window: its damage object and where it lies in the top window.
-struct Watched {
-    xcb_window_t window;
-    xcb_damage_damage_t damage;
-    int dx, dy;
-};
-
+// Watches a window for damage and for its end. The server reports drawing in
+// the window's children (inferiors) on the window's own damage object, in the
+// window's coordinates, so one object covers the window and all below it.
 class Watcher {
   public:
-    Watcher(xcb_connection_t* c, xcb_window_t top) : c_(c), top_(top) {}
+    explicit Watcher(xcb_connection_t* c) : c_(c) {}
     ~Watcher() {
-        for (const Watched& w : watched_) xcb_damage_destroy(c_, w.damage);
+        if (damage_) xcb_damage_destroy(c_, damage_);
         xcb_flush(c_);
     }
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
-    // Watches window and, recursively, its children. False if window is gone.
-    bool Add(xcb_window_t window) {
-        int dx = 0, dy = 0;
-        if (window != top_) {
-            Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-                c_, xcb_translate_coordinates(c_, window, top_, 0, 0), nullptr));
-            if (!at) return false;
-            dx = at->dst_x;
-            dy = at->dst_y;
-        }
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // False if the window does not exist.
+    bool Start(xcb_window_t window) {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_generic_error_t* error = xcb_request_check(
             c_, xcb_change_window_attributes_checked(c_, window, XCB_CW_EVENT_MASK, &mask));
         if (error) {
@@ -114,48 +102,17 @@ class Watcher {
             std::free(error);
             return false;
         }
-        watched_.push_back({window, damage, dx, dy});
-
-        Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
-        if (!tree) return true;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        const int count = xcb_query_tree_children_length(tree.get());
-        for (int i = 0; i < count; ++i) Add(children[i]);  // a child gone meanwhile is skipped
+        damage_ = damage;
         return true;
     }
 
-    // Where a damaged drawable lies in the top window; false if not watched.
-    bool Offset(xcb_drawable_t drawable, int& dx, int& dy) const {
-        for (const Watched& w : watched_) {
-            if (w.window == drawable) {
-                dx = w.dx;
-                dy = w.dy;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool Watches(xcb_window_t window) const {
-        int dx, dy;
-        return Offset(window, dx, dy);
-    }
-
-    // Forgets a window that was destroyed (its damage object went with it).
-    void Forget(xcb_window_t window) {
-        for (auto it = watched_.begin(); it != watched_.end(); ++it) {
-            if (it->window == window) {
-                watched_.erase(it);
-                return;
-            }
-        }
-    }
+    xcb_damage_damage_t Damage() const { return damage_; }
+    // The window is gone, and its damage object with it.
+    void Gone() { damage_ = 0; }
 
   private:
     xcb_connection_t* c_;
-    xcb_window_t top_;
-    std::vector<Watched> watched_;
+    xcb_damage_damage_t damage_ = 0;
 };
 
 void PrintFrame(const frame_watch::Frame& f, std::vector<std::int64_t>& times) {
@@ -204,13 +161,19 @@ int main(int argc, char** argv) {
 
     char name[32];
     std::snprintf(name, sizeof name, "0x%x", top);
-    Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
-    if (!geometry) return Fail(std::string("no window ") + name);
-
-    Watcher watcher(c, top);
-    if (!watcher.Add(top)) return Fail(std::string("no window ") + name);
-    xcb_flush(c);
+    Watcher watcher(c);
+    if (!watcher.Start(top)) return Fail(std::string("no window ") + name);
+    // A new damage object reports at once all of its window that is visible,
+    // which is no frame: a round trip brings those reports in, and they go.
+    Reply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(c)) {
+        const uint8_t type = raw->response_type & 0x7f;
+        const bool topGone = type == XCB_DESTROY_NOTIFY &&
+                             reinterpret_cast<xcb_destroy_notify_event_t*>(raw)->window == top;
+        std::free(raw);
+        if (topGone) return Fail(std::string("no window ") + name);
+    }
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -244,23 +207,16 @@ int main(int argc, char** argv) {
             const uint8_t type = event->response_type & 0x7f;
             if (type == damageEvent) {
                 const auto* d = reinterpret_cast<const xcb_damage_notify_event_t*>(raw);
-                int dx = 0, dy = 0;
-                if (!watcher.Offset(d->drawable, dx, dy)) continue;
-                if (auto f = merger.Add(
-                        {NowUs(), d->area.x + dx, d->area.y + dy, d->area.width, d->area.height}))
+                if (d->damage != watcher.Damage()) continue;
+                if (auto f =
+                        merger.Add({NowUs(), d->area.x, d->area.y, d->area.width, d->area.height}))
                     PrintFrame(*f, times);
-            } else if (type == XCB_CREATE_NOTIFY) {
-                const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(raw);
-                if (watcher.Watches(e->parent) && !watcher.Watches(e->window)) {
-                    watcher.Add(e->window);
-                    xcb_flush(c);
-                }
             } else if (type == XCB_DESTROY_NOTIFY) {
-                const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(raw);
-                if (e->window == top) gone = true;
-                watcher.Forget(e->window);
+                if (reinterpret_cast<const xcb_destroy_notify_event_t*>(raw)->window == top) {
+                    gone = true;
+                    watcher.Gone();
+                }
             }
-            // Errors (type 0) come from children destroyed while being added: skipped.
         }
         if (xcb_connection_has_error(c)) lost = "the connection to the display broke";
     }
