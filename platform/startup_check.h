@@ -8,9 +8,10 @@ namespace platform {
 
 // How many descriptors must be free for Qt to start on xcb and draw a window
 // (measured: GLib's wakeup pipes, the X connection, fontconfig, the first
-// shared-memory buffer). With fewer, start-up aborts in GLib, or the window
-// stays black while the program waits for the X server.
-inline constexpr int kDescriptorsForStartup = 8;
+// shared-memory buffer, the signal pipe, the frame clock's timer, the error
+// box that says no tick timer could be had). With fewer, start-up aborts in
+// GLib, or a window stays black while the program waits for the X server.
+inline constexpr int kDescriptorsForStartup = 9;
 
 // A one-line reason why the program cannot start, or empty when it may.
 std::string StartupProblem();

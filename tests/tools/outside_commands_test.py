@@ -32,7 +32,7 @@ PACKAGES = {
     "tr": "coreutils", "uniq": "coreutils", "wc": "coreutils", "grep": "grep",
     "sed": "sed", "find": "findutils", "xargs": "findutils", "prlimit": "util-linux",
     "dpkg": "dpkg", "dpkg-deb": "dpkg", "dpkg-query": "dpkg", "tar": "tar",
-    "gzip": "gzip", "zcat": "gzip", "zgrep": "gzip", "cmp": "diffutils", "diff": "diffutils",
+    "gzip": "gzip", "zcat": "gzip", "zgrep": "gzip", "cmp": "diffutils", "comm": "coreutils", "ldd": "libc-bin", "diff": "diffutils",
     # Priority important, yet on every Debian that can install anything.
     "apt-get": "apt", "apt-cache": "apt",
     # Building.

@@ -109,8 +109,9 @@ echo "SIGTERM: exit code 0"
 
 # 3. Low start-up limits, counted from a process with only 0, 1 and 2 open.
 # The sanitizers' runtime takes descriptors of its own (a sanitized build
-# fails at 11 and its leak check at 12): these limits are a plain build's.
-limits="11 12"
+# needs more at each step): these limits are a plain build's.
+# 12: the least the program starts with (no timer: the box says so); 14: ticks.
+limits="12 14"
 if grep -qa __asan_init "$program"; then
     echo "sanitized build: the start-up limits are not checked"
     limits=""

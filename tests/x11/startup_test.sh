@@ -4,7 +4,7 @@
 # enough descriptors the window is drawn.
 source "$(dirname "$0")/xsession.sh"
 program=$1
-needed=8  # free descriptors the program needs to start on xcb
+needed=9  # free descriptors the program needs to start on xcb
 
 xs_start_x
 xs_start_wm
@@ -56,13 +56,36 @@ for limit in 5 6 9 $((2 + needed)); do
 done
 
 # At exactly the limit the program starts and draws its window: the field is
-# aqua. UndefinedBehaviorSanitizer's vptr check opens a pipe for each look at
+# aqua. So few descriptors leave none for the tick timer: the box that says so
+# comes first, drawn, and Return closes it. UndefinedBehaviorSanitizer's vptr check opens a pipe for each look at
 # memory, so a sanitized build gets the two descriptors that takes on top.
 slack=0
 ldd "$program" | grep -q libubsan && slack=2
 run_with $((3 + needed + slack)) >"$XS_TMP/program.log" 2>&1 &
 XS_PID=$!
 XS_PIDS+=("$XS_PID")
+descendants() {
+    local p
+    for p in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        echo "$p"
+        descendants "$p"
+    done
+}
+first=""
+for _ in $(seq 100); do
+    # The program runs under timeout: its windows are those of a descendant.
+    for child in $(descendants "$XS_PID"); do
+        first=$(xdotool search --all --onlyvisible --pid "$child" --name '.*' 2>/dev/null | head -n 1) || true
+        [ -n "$first" ] && break
+    done
+    [ -n "$first" ] && break
+    sleep 0.1
+done
+[ -n "$first" ] || fail "--nofile=$((3 + needed + slack)): no window ($(cat "$XS_TMP/program.log"))"
+if [ "$(xdotool getwindowname "$first")" != "Тиволан" ]; then
+    xdotool windowactivate --sync "$first" key --clearmodifiers Return
+    echo "--nofile=$((3 + needed + slack)): the no-timer box came first; Return closed it"
+fi
 window=$(xs_find_window "Тиволан")
 read -r x y _ _ < <(xs_geometry "$window")
 drawn=""
