@@ -131,6 +131,8 @@ struct Pattern {
     // A tick (counted from 0) that must be shown as its handler returns, or -1.
     int OnReturnTick = -1;
 };
+// Named in test output by its name, not by its bytes (which hold pointers).
+void PrintTo(const Pattern& P, std::ostream* Out) { *Out << P.Name; }
 
 std::vector<Pattern> patterns() {
     const TSlotGrid sixty{0, k60Hz};
@@ -363,6 +365,7 @@ struct Reports {
     std::int64_t PeriodNs, PhaseNs, JitterNs;
     int Every;
 };
+void PrintTo(const Reports& R, std::ostream* Out) { *Out << R.Name; }
 
 class VblankReading : public testing::TestWithParam<Reports> {};
 

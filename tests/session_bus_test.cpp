@@ -73,6 +73,8 @@ struct Case {
     bool runtimeBus;  // the socket is $XDG_RUNTIME_DIR/bus
     bool avoided;
 };
+// Named in test output by its name, not by its bytes.
+void PrintTo(const Case& C, std::ostream* Out) { *Out << C.name; }
 
 class SessionBus : public testing::TestWithParam<Case> {
   protected:

@@ -44,6 +44,8 @@ struct Stuck {
     bool askFirst;                 // the loop answers the request, then hangs in tear-down
     const char* says;
 };
+// Named in test output by its name, not by its bytes.
+void PrintTo(const Stuck& C, std::ostream* Out) { *Out << C.name; }
 
 class StuckLoop : public testing::TestWithParam<Stuck> {};
 
