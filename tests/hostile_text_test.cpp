@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include "form1_fixture.h"
@@ -38,22 +37,15 @@ TEST_F(HostileTextTest, FortyThousandSpacesThenADigit) {
     EXPECT_EQ(form->Timer1->Interval(), 4294967281u);
 }
 
-// A megabyte pasted at once: read in full, and the window answers again soon
-// after (a hang would show here; the bound is loose on purpose).
+// A megabyte pasted at once: read in full, and the window answers again (a
+// hang would show here). How long the paste takes is bench/long_text's.
 TEST_F(HostileTextTest, AMegabytePasteLeavesTheWindowResponsive) {
     QString big = "12";
     big += QString(1'000'000 - 2, QChar('9'));
-    QElapsedTimer clock;
-    clock.start();
     paste(form->LabeledEdit2, big);
     bool answered = false;
     QTimer::singleShot(0, [&] { answered = true; });
     ASSERT_TRUE(test_support::waitFor([&] { return answered; }, 5000));
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(clock.elapsed(), 5000);  // the sanitizers slow every allocation
-#else
-    EXPECT_LT(clock.elapsed(), 1000);
-#endif
     EXPECT_EQ(edit(form->LabeledEdit2)->text().size(), 1'000'000);
     // Ten digits, then the limit stops reading early.
     EXPECT_EQ(StepY, 1299999999);
