@@ -117,6 +117,17 @@ xs_wait_exit() {
     done
 }
 
+# Runs the arguments every 50 ms until they succeed, for up to $1 seconds;
+# fails (returns 1) when the time is up.
+xs_wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
 # Waits up to $3 seconds for the line $2 in file $1 (a helper's log).
 xs_wait_for_line() {
     for _ in $(seq $(($3 * 20))); do
