@@ -83,7 +83,7 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
     if (const std::string problem = StartupProblem(); !problem.empty())
         failStartup(QString::fromStdString(problem));
-    AvoidSilentSessionBus();
+    if (AvoidSilentSessionBus()) printLine("the session bus does not answer; going on without it");
     PreferSharedMemoryBuffers();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);

@@ -151,8 +151,6 @@ bool AvoidSilentSessionBus(std::chrono::milliseconds Wait) {
     const auto socket = unixSocketOf(address);
     if (!socket || !silent(*socket, Wait)) return false;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
-    std::fprintf(stderr, "%s: the session bus does not answer; going on without it\n",
-                 program_invocation_short_name);
     return true;
 }
 

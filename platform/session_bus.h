@@ -13,7 +13,7 @@ inline constexpr std::chrono::milliseconds kSessionBusWait{1500};
 // or $XDG_RUNTIME_DIR/bus when that is not set) is a unix socket that accepts
 // a connection but does not answer the authentication request within Wait,
 // points DBUS_SESSION_BUS_ADDRESS at an address that fails at once, so the
-// program goes on without the bus, and says so on stderr. A bus that answers,
+// program goes on without the bus (the caller says so). A bus that answers,
 // refuses or is not a unix socket is left as it is. Whether it was avoided.
 bool AvoidSilentSessionBus(std::chrono::milliseconds Wait = kSessionBusWait);
 

@@ -11,6 +11,10 @@ TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctr
                appstream lintian dpkg-dev valgrind dbus-daemon dbus-bin at-spi2-core
                python3-pyatspi)
 
+# What tests/x11/xsession.sh calls (it stops at the first one missing): the
+# benchmarks, which run in its X session, install these.
+X_SESSION_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps wmctrl imagemagick)
+
 # Installs those of the named packages that are not installed yet.
 install_packages() {
     local missing=()

@@ -24,6 +24,7 @@ kill "${XS_PIDS[0]}"  # the X server
 xs_wait_exit "$pid" 5
 [ "$XS_EXIT" != "still running" ] || fail "still running 5 s after the display went away"
 [ "$XS_EXIT" != 0 ] || fail "exit code 0 after losing the display"
-grep -qi "X11 connection broke" "$XS_TMP/program.log" || fail "no message: $(cat "$XS_TMP/program.log")"
+grep -qi "X11 connection broke" "$XS_TMP/program.log" ||
+    fail "no message (exit code $XS_EXIT): $(cat "$XS_TMP/program.log")"
 echo "display lost: exit code $XS_EXIT, said: $(grep -i 'connection' "$XS_TMP/program.log")"
 echo "PASS"

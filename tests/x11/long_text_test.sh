@@ -5,14 +5,6 @@
 source "$(dirname "$0")/xsession.sh"
 program=$1
 
-wait_until() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
 field_shot() { xwd -silent -id "$main" | /usr/bin/convert xwd:- -crop 705x385+8+8 -depth 8 "png:$1"; }
 differs() { [ "$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
 
@@ -33,7 +25,7 @@ done
 xdotool key --clearmodifiers End 7
 field_shot "$XS_TMP/field0.png"
 moved() { field_shot "$XS_TMP/field1.png" && differs "$XS_TMP/field0.png" "$XS_TMP/field1.png"; }
-wait_until 30 moved || fail "the circle does not move: the text's last digit was not read"
+xs_wait_until 30 moved || fail "the circle does not move: the text's last digit was not read"
 # A megabyte laid out takes tens of megabytes: the doubling really happened.
 after=$(rss)
 [ "$after" -gt $((before + 40000)) ] || fail "resident memory went only from $before to $after kB"

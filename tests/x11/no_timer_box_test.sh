@@ -16,15 +16,6 @@ fail() {
     exit 1
 }
 
-# Runs the arguments every 50 ms until they succeed, for up to $1 seconds.
-wait_until() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
 # Timer descriptors of process $1: the tick timer's and the frame clock's.
 timer_count() { ls -l "/proc/$1/fd" 2>/dev/null | grep -c 'anon_inode:\[timerfd\]'; }
 lowest_free_fd() {
@@ -55,7 +46,7 @@ click "$main" 380 426 && xdotool type 5
 running=$(timer_count "$pid")
 click "$main" 130 428  # Стоп: the timer gives its descriptor back
 no_timer() { [ "$(timer_count "$1")" -lt "$running" ]; }
-wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
+xs_wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
 soft=$(prlimit --pid "$pid" --nofile --noheadings --output SOFT)
 free=$(lowest_free_fd "$pid")
 prlimit --pid "$pid" --nofile="$free": || fail "prlimit could not lower the limit"
@@ -64,7 +55,7 @@ echo "descriptor limit lowered from $soft to $free, the lowest free number"
 click "$main" 45 428  # Пуск
 box=""
 find_box() { box=$(other_windows "$pid" "$main" "^Тиволан$" | head -n 1); [ -n "$box" ]; }
-wait_until 10 find_box || fail "no error box appeared: $(tail -c 3000 "$XS_TMP/program.log")"
+xs_wait_until 10 find_box || fail "no error box appeared: $(tail -c 3000 "$XS_TMP/program.log")"
 [ "$(xdotool getwindowname "$box")" = "Тиволан" ] || fail "the box's title is $(xdotool getwindowname "$box")"
 shot=$XS_TMP/box.png
 # Readable: some text (dark, but not all dark) on a light face.
@@ -79,12 +70,12 @@ drawn() {
     window_shot "$box" "$shot" && readable "$shot" &&
         at_least "$(fraction "$shot" 'r>0.6&&g<0.3&&b<0.3')" 0.002
 }
-wait_until 10 drawn || fail "the box is not drawn: $(/usr/bin/convert "$shot" -format '%k colours' info:)"
+xs_wait_until 10 drawn || fail "the box is not drawn: $(/usr/bin/convert "$shot" -format '%k colours' info:)"
 echo "box drawn: $(/usr/bin/convert "$shot" -format '%wx%h, %k colours' info:)"
 
 xdotool windowactivate --sync "$box" key --clearmodifiers Return
 box_gone() { ! other_windows "$pid" "$main" | grep -qx "$box"; }
-wait_until 5 box_gone || fail "Return did not close the box"
+xs_wait_until 5 box_gone || fail "Return did not close the box"
 kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$XS_TMP/program.log")"
 no_timer "$pid" || fail "a timer runs though none could be had"
 
@@ -98,7 +89,7 @@ moved() {
     field_shot "$XS_TMP/field1.png"
     [ "$(/usr/bin/compare -metric AE "$XS_TMP/field0.png" "$XS_TMP/field1.png" null: 2>&1)" != 0 ]
 }
-wait_until 5 moved || fail "the circle does not move after the interval was typed"
+xs_wait_until 5 moved || fail "the circle does not move after the interval was typed"
 [ "$(timer_count "$pid")" = "$running" ] || fail "no timer after the interval was typed"
 echo "the circle moves again"
 
@@ -124,10 +115,10 @@ for limit in $limits; do
     first() { xdotool search --all --onlyvisible --pid "$pid" --name '.*' 2>/dev/null | head -n 1; }
     window=""
     found() { window=$(first); [ -n "$window" ]; }
-    wait_until 10 found || fail "limit $limit: no window"
+    xs_wait_until 10 found || fail "limit $limit: no window"
     if [ "$(xdotool getwindowname "$window")" != "Тиволан" ]; then
         box=$window
-        wait_until 10 drawn || fail "limit $limit: the start-up box is not drawn"
+        xs_wait_until 10 drawn || fail "limit $limit: the start-up box is not drawn"
         xdotool windowactivate --sync "$box" key --clearmodifiers Return
         echo "start-up limit $limit: no timer, the box said so"
     fi
@@ -135,7 +126,7 @@ for limit in $limits; do
     click "$main" 270 426 3
     menu=""
     find_menu() { menu=$(other_windows "$pid" "$main" | head -n 1); [ -n "$menu" ]; }
-    wait_until 5 find_menu || fail "limit $limit: no context menu"
+    xs_wait_until 5 find_menu || fail "limit $limit: no context menu"
     # Drawn: a light face with the items' (here greyed) texts; a menu left
     # waiting for its buffer shows one colour, or a few.
     menu_drawn() {
@@ -143,7 +134,7 @@ for limit in $limits; do
             at_least "$(fraction "$XS_TMP/menu.png" 'r>0.8&&g>0.8&&b>0.8')" 0.3 &&
             at_least "$(/usr/bin/convert "$XS_TMP/menu.png" -format %k info:)" 30
     }
-    wait_until 5 menu_drawn || fail "limit $limit: the context menu is not drawn: $(/usr/bin/convert "$XS_TMP/menu.png" -format "%wx%h %k colours" info:)"
+    xs_wait_until 5 menu_drawn || fail "limit $limit: the context menu is not drawn: $(/usr/bin/convert "$XS_TMP/menu.png" -format "%wx%h %k colours" info:)"
     xdotool key Escape
     kill -TERM "$pid"
     xs_wait_exit "$pid" 5

@@ -60,11 +60,15 @@ xs_launch() {
     XS_PIDS+=("$XS_PID")
 }
 
-# Prints the id of the visible window titled $1, waiting up to 10 s.
+# Prints the id of the visible window titled $1, waiting up to 10 s. xdotool
+# ends on the X error of a window that goes away while it looks at it (a box
+# just closed): such a look is taken again.
 xs_find_window() {
-    local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) ||
-        fail "no window titled $1"
+    local id="" deadline=$((SECONDS + 10))
+    until id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window titled $1"
+        sleep 0.05
+    done
     echo "$id"
 }
 
@@ -109,6 +113,17 @@ xs_wait_exit() {
             wait "$pid" || XS_EXIT=$?
             return 0
         fi
+        sleep 0.05
+    done
+}
+
+# Runs the arguments every 50 ms until they succeed, for up to $1 seconds;
+# fails (returns 1) when the time is up.
+xs_wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
     done
 }
