@@ -58,21 +58,23 @@ int ReserveHeld() noexcept {
     return held;
 }
 
-bool Free(int Count) noexcept {
+int CountFree(int UpTo) noexcept {
     // Counted, not opened: descriptors opened to test would be taken, for an
     // instant, from Qt's threads, and a GLib thread aborts without its own.
     // The numbers below the limit that are not open are the free ones.
-    if (Count <= 0) return true;
+    if (UpTo <= 0) return 0;
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return true;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return UpTo;
     const rlim_t end = std::min<rlim_t>(limit.rlim_cur, std::numeric_limits<int>::max());
     int found = 0;
     const int saved = errno;
-    for (rlim_t n = 0; n < end && found < Count; ++n)
+    for (rlim_t n = 0; n < end && found < UpTo; ++n)
         if (::fcntl(static_cast<int>(n), F_GETFD) == -1 && errno == EBADF) ++found;
     errno = saved;
-    return found >= Count;
+    return found;
 }
+
+bool Free(int Count) noexcept { return Count <= 0 || CountFree(Count) >= Count; }
 
 LendToWindows::LendToWindows() noexcept {
     if (!Free(kForWindows)) ReleaseReserve();

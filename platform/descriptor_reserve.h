@@ -24,8 +24,10 @@ void Compact() noexcept;
 void ReleaseReserve() noexcept;
 int ReserveHeld() noexcept;
 
-// Whether Count more descriptors could be opened right now, by this process's
-// limit.
+// How many more descriptors could be opened right now by this process's
+// limit, counted up to UpTo.
+int CountFree(int UpTo) noexcept;
+// Whether Count more descriptors could be opened right now.
 bool Free(int Count) noexcept;
 
 // While it lives, the reserve is given up if the windows lack descriptors;

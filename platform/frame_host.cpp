@@ -71,11 +71,14 @@ class PresentSource final : public QAbstractNativeEventFilter {
     // The vblank grid, once one notification has come.
     std::optional<TSlotGrid> Grid() const { return vblanks_.Grid(); }
 
-    // A frame was painted: asks for the next vblank if the grid is unknown or old.
+    // A frame was painted: asks for the next vblank if the grid is unknown or
+    // old. An answer that never came (the request lost with a screen that went
+    // away, say) is asked for again after as long.
     void FramePainted(std::int64_t TimeNs) {
-        if (waiting_) return;
-        if (vblanks_.Grid() && TimeNs - readAtNs_ < kPresentRefreshNs) return;
+        if (waiting_ && TimeNs - askedAtNs_ < kPresentRefreshNs) return;
+        if (!waiting_ && vblanks_.Grid() && TimeNs - readAtNs_ < kPresentRefreshNs) return;
         waiting_ = true;
+        askedAtNs_ = TimeNs;
         // The next vblank after the current one (divisor 1, any remainder).
         xcb_present_notify_msc(connection_, root_, ++serial_, 0, 1, 0);
         xcb_flush(connection_);
@@ -124,6 +127,7 @@ class PresentSource final : public QAbstractNativeEventFilter {
     bool waiting_ = false;
     TVblankGrid vblanks_;
     std::int64_t readAtNs_ = 0;
+    std::int64_t askedAtNs_ = 0;
 };
 
 // One refresh period of the primary screen, 60 Hz where it does not say.

@@ -3,11 +3,10 @@
 // descriptors end in an abort inside GLib or a window that is never drawn.
 #include "platform/startup_check.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/descriptor_reserve.h"
 
 namespace platform {
 
@@ -18,20 +17,6 @@ bool isSet(const char* name) {
     return value && *value;
 }
 
-// How many descriptors can still be opened, up to kDescriptorsForStartup: each
-// one is opened and closed again.
-int freeDescriptors() {
-    int fds[kDescriptorsForStartup];
-    int count = 0;
-    while (count < kDescriptorsForStartup) {
-        const int fd = ::eventfd(0, EFD_CLOEXEC);
-        if (fd < 0) break;
-        fds[count++] = fd;
-    }
-    for (int i = 0; i < count; ++i) ::close(fds[i]);
-    return count;
-}
-
 }  // namespace
 
 std::string StartupProblem() {
@@ -40,7 +25,7 @@ std::string StartupProblem() {
                               std::strncmp(platform, "wayland", 7) == 0;
     if (windowSystem && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
         return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    const int free = freeDescriptors();
+    const int free = descriptors::CountFree(kDescriptorsForStartup);
     if (free < kDescriptorsForStartup)
         return "cannot start: too few file descriptors (" + std::to_string(free) + " free, " +
                std::to_string(kDescriptorsForStartup) + " needed; see ulimit -n)";
