@@ -130,7 +130,7 @@ void PrintTo(const Reading& r, std::ostream* os) { *os << show(r.text); }
 
 class ReadingTest : public testing::TestWithParam<Reading> {};
 
-TEST_P(ReadingTest, BothRulesReadTheTextAsSpecifiedHere) {
+TEST_P(ReadingTest, BothRulesReadTheTextAsTheTableSays) {
     const Reading& r = GetParam();
     EXPECT_EQ(TextToInt32(r.text), r.step) << show(r.text);
     EXPECT_EQ(TextToInt64(r.text), r.wide) << show(r.text);
