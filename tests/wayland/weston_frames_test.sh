@@ -3,26 +3,9 @@
 # buffer per frame callback of the compositor, and Qt loads no EGL client-buffer
 # integration for a window painted in shared memory, unless the user asks for
 # one. Skipped (77) where Weston cannot start.
-set -uo pipefail
 moving_form=$1
-tmp=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/../tools/require.sh"
-require_tool weston weston
-
-export XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-socket=tivolan-frames
-if ! command -v weston >/dev/null 2>&1; then echo "SKIP: weston is not installed"; exit 77; fi
-weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$tmp/weston.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
-if [ ! -S "$XDG_RUNTIME_DIR/$socket" ]; then
-    echo "SKIP: weston cannot start here: $(tail -n 3 "$tmp/weston.log")"
-    exit 77
-fi
+WESTON_SOCKET=tivolan-frames
+source "$(dirname "$0")/weston_session.sh"
 
 # Runs the moving window for $1 seconds with the environment that follows;
 # its Wayland log goes to $tmp/client.log, its mappings at mid-run to $tmp/maps

@@ -2,25 +2,9 @@
 # The program runs natively under Wayland: a headless Weston, the program on
 # Qt's wayland platform, up with its title, its app id and its outer size,
 # then SIGTERM ends it with exit code 0. Skipped (77) where Weston cannot start.
-set -uo pipefail
-source "$(dirname "$0")/../tools/require.sh"
 program=$1
-tmp=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-export XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-socket=tivolan-test
-require_tool weston weston
-weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$tmp/weston.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
-if [ ! -S "$XDG_RUNTIME_DIR/$socket" ]; then
-    echo "SKIP: weston cannot start here: $(tail -n 3 "$tmp/weston.log")"
-    exit 77
-fi
+WESTON_SOCKET=tivolan-test
+source "$(dirname "$0")/weston_session.sh"
 
 env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
     "$program" 2>"$tmp/client.log" &
