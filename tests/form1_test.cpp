@@ -245,7 +245,9 @@ TEST_F(Form1Test, MovingAt5msRepaintsAtMostOncePerDisplayFrame) {
     const qint64 elapsed = clock.elapsed();
     const auto shown = form->Panel1->FrameCount() - frames;
     const qreal rate = form->Widget()->screen()->refreshRate();
-    const double allowed = static_cast<double>(elapsed) * (rate > 1 ? rate : 60.0) / 1000.0 + 1.0;
+    // A span of the clock meets a refresh slot more than it covers at each end:
+    // one frame per slot is at most this many.
+    const double allowed = static_cast<double>(elapsed) * (rate > 1 ? rate : 60.0) / 1000.0 + 2.0;
     EXPECT_GE(shown, 2u);
     EXPECT_LE(static_cast<double>(shown), allowed)
         << shown << " frames for " << ticks << " ticks in " << elapsed << " ms";
