@@ -186,23 +186,10 @@ TEST_F(Form1Test, EachTickAppliesTheBounceRuleToTheCircle) {
     EXPECT_EQ(StepX, -5);
 }
 
-// Counts the paint events that reach a widget.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 TEST_F(Form1Test, StillCircleIsNeverRepainted) {
     show();
     test_support::spin(50);
-    PaintCounter counter(form->Panel1->Widget());
+    test_support::PaintCounter counter(form->Panel1->Widget());
     const auto frames = form->Panel1->FrameCount();
     countTicks();
     ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 20; }, 3000));
@@ -213,7 +200,7 @@ TEST_F(Form1Test, StillCircleIsNeverRepainted) {
 TEST_F(Form1Test, MovesWithinOneFrameReachTheScreenOnce) {
     show();
     test_support::spin(50);
-    PaintCounter counter(form->Panel1->Widget());
+    test_support::PaintCounter counter(form->Panel1->Widget());
     const auto frames = form->Panel1->FrameCount();
     form->Timer1->SetEnabled(false);
     StepX = 5;
@@ -235,7 +222,7 @@ TEST_F(Form1Test, MovingAt5msRepaintsAtMostOncePerDisplayFrame) {
     show();
     test_support::spin(50);
     const auto frames = form->Panel1->FrameCount();
-    PaintCounter counter(form->Panel1->Widget());
+    test_support::PaintCounter counter(form->Panel1->Widget());
     countTicks();
     StepX = 5;
     StepY = 3;

@@ -16,19 +16,6 @@ namespace {
 
 using platform::TLabeledEdit;
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 class LongTextTest : public Form1Fixture {
   protected:
     void SetUp() override {
@@ -67,7 +54,7 @@ TEST_F(LongTextTest, TheCursorBlinksOnlyInShortTexts) {
     for (const Case& c : cases) {
         paste(form->LabeledEdit1, QString(c.length, QChar('8')));
         ASSERT_TRUE(first->hasFocus());
-        PaintCounter counter(first);
+        test_support::PaintCounter counter(first);
         // The paste's own repaint, then a blink's: the blink comes every half
         // of the cursor's flash time.
         const int period = QApplication::cursorFlashTime() / 2;

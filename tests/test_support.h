@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -80,6 +81,19 @@ class DescriptorExhaustion {
   private:
     std::vector<int> held_;
     unsigned long oldSoftLimit_ = 0;
+};
+
+// Counts the paint events that reach a widget.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
 };
 
 }  // namespace test_support
