@@ -19,7 +19,7 @@
 #include "platform/session_bus.h"
 #include "platform/startup_check.h"
 #include "platform/termination.h"
-#include "platform/wayland_buffers.h"
+#include "platform/window_buffers.h"
 
 namespace platform {
 
@@ -84,7 +84,7 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
     if (const std::string problem = StartupProblem(); !problem.empty())
         failStartup(QString::fromStdString(problem));
     if (AvoidSilentSessionBus()) printLine("the session bus does not answer; going on without it");
-    PreferSharedMemoryBuffers();
+    ChooseWindowBuffers();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);

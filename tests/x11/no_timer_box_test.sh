@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Out of descriptors under X11 with shared memory on: "Пуск" with no timer to be
-# had shows a readable error box, OK closes it from the keyboard, the next start
-# that gets a timer moves the circle again, and SIGTERM still ends the program.
-# Started with a limit just above what start-up takes, the program says it has
-# no timer rather than take the descriptors its windows need: the edits'
-# context menu is drawn.
+# Out of descriptors under X11: "Пуск" with no timer to be had shows a readable
+# error box, OK closes it from the keyboard, the next start that gets a timer
+# moves the circle again, and SIGTERM still ends the program. Started with a
+# limit just above what start-up takes, the program says it has no timer rather
+# than take the descriptors its windows need: the edits' context menu is drawn.
+# With "shared" after the program, the windows use MIT-SHM (QT_XCB_NO_MITSHM=0),
+# where every window shown needs a descriptor of its own; else the program's
+# own choice.
 source "$(dirname "$0")/xsession.sh"
 program=$1
-unset QT_XCB_NO_MITSHM
+if [ "${2:-}" = shared ]; then
+    export QT_XCB_NO_MITSHM=0
+else
+    unset QT_XCB_NO_MITSHM
+fi
 
 # A program frozen waiting for a descriptor ignores SIGTERM: end it for sure.
 fail() {

@@ -1,0 +1,56 @@
+// Keeps Qt from loading what the windows do not use (Mesa's EGL under Wayland:
+// ~50 MB of memory and ~30 ms of start-up) and from waiting on the X server
+// every frame (its MIT-SHM images).
+#include "platform/window_buffers.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr char kWaylandIntegration[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
+// No integration has this name, so Qt loads none.
+constexpr char kNone[] = "none";
+// Qt turns MIT-SHM off when this is set at all, whatever its value.
+constexpr char kNoSharedImages[] = "QT_XCB_NO_MITSHM";
+
+QtMessageHandler passOn = nullptr;
+
+// Qt says, as a warning, that the integration named could not be loaded and
+// which ones there are: that is what was asked for, not a fault.
+void dropNoIntegrationNotice(QtMsgType Type, const QMessageLogContext& Context,
+                             const QString& Text) {
+    const bool notice =
+        Context.category && std::strcmp(Context.category, "qt.qpa.wayland") == 0 &&
+        (Text.startsWith(QLatin1String("Failed to load client buffer integration")) ||
+         Text.startsWith(QLatin1String("Available client buffer integrations")));
+    if (notice) return;
+    if (passOn) passOn(Type, Context, Text);
+}
+
+void chooseWaylandBuffers() {
+    if (qEnvironmentVariableIsSet(kWaylandIntegration)) return;
+    qputenv(kWaylandIntegration, QByteArray(kNone));
+    passOn = qInstallMessageHandler(dropNoIntegrationNotice);
+}
+
+void chooseX11Images() {
+    if (!qEnvironmentVariableIsSet(kNoSharedImages))
+        qputenv(kNoSharedImages, QByteArray("1"));
+    else if (qgetenv(kNoSharedImages) == "0")
+        // "No MIT-SHM: 0" reads as "use it"; to Qt any value means off.
+        qunsetenv(kNoSharedImages);
+}
+
+}  // namespace
+
+void ChooseWindowBuffers() {
+    chooseWaylandBuffers();
+    chooseX11Images();
+}
+
+}  // namespace platform

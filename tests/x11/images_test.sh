@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# How the frames reach the X server, as the user gets them: by default over
+# the connection (no shared-memory segment mapped into the program), with
+# QT_XCB_NO_MITSHM=0 through MIT-SHM. Either way the window shows the same
+# picture at rest, and while the circle moves every screenshot shows one whole
+# disc, with no trail and no piece of another frame.
+source "$(dirname "$0")/xsession.sh"
+program=$1
+
+xs_start_x
+xs_start_wm
+xdotool mousemove 0 0
+
+# Shared-memory images mapped by process $1: the X server's memfd segments or
+# System V ones.
+segments() { grep -cE 'memfd:xorg|/SYSV' "/proc/$1/maps" || true; }
+look() { xwd -silent -id "$window" | /usr/bin/convert xwd:- -depth 8 "png:$1"; }
+# The field of shot $1: "navy-pixels WxH+X+Y" of the disc.
+disc() {
+    /usr/bin/convert "$1" -crop "705x385+8+8" +repage -fill white +opaque "rgb(0,0,128)" \
+        -fill black -opaque "rgb(0,0,128)" -negate -format '%[fx:round(mean*w*h)] %@' info:
+}
+
+# run MODE: the program with the images of MODE (default or shared); leaves
+# its picture at rest in $XS_TMP/MODE.png.
+run() {
+    local mode=$1 shot=$XS_TMP/$1.png still moving i count
+    if [ "$mode" = shared ]; then
+        QT_XCB_NO_MITSHM=0 xs_launch "$program"
+    else
+        xs_launch "$program"
+    fi
+    local pid=$XS_PID
+    window=$(xs_find_window "Тиволан")
+    sleep 0.3
+    look "$shot"
+    count=$(segments "$pid")
+    case $mode in
+        shared) [ "$count" -ge 1 ] || fail "with QT_XCB_NO_MITSHM=0 no shared-memory image is mapped" ;;
+        *) [ "$count" = 0 ] || fail "$count shared-memory images mapped: $(grep -E 'memfd|SYSV' "/proc/$pid/maps")" ;;
+    esac
+    still=$(disc "$shot")
+    [ "${still%% *}" -gt 1000 ] || fail "$mode: no circle in the field ($still)"
+    # Steps 5 and 3 in the first two edits: the ticks already run.
+    xdotool mousemove --window "$window" 270 426 click 1 && xdotool type 5
+    xdotool mousemove --window "$window" 380 426 click 1 && xdotool type 3
+    xdotool mousemove 0 0
+    local moved=0 last=""
+    for i in $(seq 12); do
+        look "$XS_TMP/moving.png"
+        moving=$(disc "$XS_TMP/moving.png")
+        # The same disc, wherever it is: as many navy pixels, a box as big.
+        [ "${moving%% *}" = "${still%% *}" ] && [ "${moving#* }" != "" ] &&
+            [ "$(echo "${moving#* }" | cut -d+ -f1)" = "$(echo "${still#* }" | cut -d+ -f1)" ] ||
+            fail "$mode: frame $i shows '$moving', the disc at rest is '$still'"
+        [ "$moving" = "$last" ] || moved=$((moved + 1))
+        last=$moving
+    done
+    [ "$moved" -ge 6 ] || fail "$mode: the circle moved on only $moved of 12 screenshots"
+    echo "$mode: $count segments; at rest $still; moving, one whole disc on 12 screenshots"
+    kill -TERM "$pid"
+    xs_wait_exit "$pid" 5
+    [ "$XS_EXIT" = 0 ] || fail "$mode: exit code $XS_EXIT after SIGTERM"
+}
+
+unset QT_XCB_NO_MITSHM
+run default
+run shared
+diff=$(/usr/bin/compare -metric AE "$XS_TMP/default.png" "$XS_TMP/shared.png" null: 2>&1) || true
+[ "$diff" = 0 ] || fail "the window at rest differs by $diff pixels between the two ways"
+echo "PASS"
