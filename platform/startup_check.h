@@ -8,7 +8,8 @@ namespace platform {
 
 // How many descriptors must be free for Qt to start on xcb and draw a window
 // (measured: GLib's wakeup pipes, the X connection, fontconfig, the first
-// shared-memory buffer, the signal pipe, the frame clock's timer, the error
+// shared-memory buffer where MIT-SHM is on, the signal pipe, the frame
+// clock's timer, the error
 // box that says no tick timer could be had). With fewer, start-up aborts in
 // GLib, or a window stays black while the program waits for the X server.
 inline constexpr int kDescriptorsForStartup = 9;
