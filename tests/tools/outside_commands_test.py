@@ -3,7 +3,7 @@
 # Debian package that scripts/common.sh installs or from Debian's base system.
 """Usage: outside_commands_test.py TOP
 
-Scans scripts/*, bench/run and tests/**/*.sh for the commands they run (and
+Scans scripts/*, bench/**/run and tests/**/*.sh for the commands they run (and
 the CMakeLists.txt files for the programs their COMMANDs name), and checks
 each against the table below:
   - a command that is not a shell builtin, keyword or function of the scripts
@@ -250,7 +250,8 @@ def commands_of(segment):
 
 def scanned_files(top):
     files = [os.path.join(top, "scripts", f) for f in sorted(os.listdir(os.path.join(top, "scripts")))]
-    files.append(os.path.join(top, "bench", "run"))
+    for root, _, names in os.walk(os.path.join(top, "bench")):
+        files.extend(os.path.join(root, f) for f in sorted(names) if f == "run" or f.endswith(".sh"))
     for root, _, names in os.walk(os.path.join(top, "tests")):
         files.extend(os.path.join(root, f) for f in sorted(names) if f.endswith(".sh"))
     return [f for f in files if os.path.isfile(f)]
