@@ -32,8 +32,15 @@ run() {
     fi
     local pid=$XS_PID
     window=$(xs_find_window "Тиволан")
-    sleep 0.3
-    look "$shot"
+    # At rest: the circle is painted and two shots in a row are the same.
+    local previous=$XS_TMP/previous.png
+    rm -f "$previous"
+    painted() {
+        look "$shot" && [ "$(disc "$shot" | cut -d' ' -f1)" -gt 1000 ] && [ -e "$previous" ] &&
+            [ "$(/usr/bin/compare -metric AE "$previous" "$shot" null: 2>&1)" = 0 ] ||
+            { cp "$shot" "$previous" 2>/dev/null; false; }
+    }
+    xs_wait_until 10 painted || fail "$mode: the window at rest is not painted"
     count=$(segments "$pid")
     case $mode in
         shared) [ "$count" -ge 1 ] || fail "with QT_XCB_NO_MITSHM=0 no shared-memory image is mapped" ;;
@@ -41,8 +48,11 @@ run() {
     esac
     still=$(disc "$shot")
     [ "${still%% *}" -gt 1000 ] || fail "$mode: no circle in the field ($still)"
-    # Steps 5 and 3 in the first two edits: the ticks already run.
-    xdotool mousemove --window "$window" 270 426 click 1 && xdotool type 5
+    # Steps 4 and 3 in the first two edits: the ticks already run. With these
+    # the circle meets each edge exactly (Left 256, 640, 0; Top 288, 321, 0:
+    # past the edge only by its outline), so every screenshot holds the whole
+    # disc; with 5 it passes the left edge by 4 pixels and is cut off there.
+    xdotool mousemove --window "$window" 270 426 click 1 && xdotool type 4
     xdotool mousemove --window "$window" 380 426 click 1 && xdotool type 3
     xdotool mousemove 0 0
     local moved=0 last=""
