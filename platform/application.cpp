@@ -178,7 +178,8 @@ void TApplication::showBox(const std::string& Message) {
     const QString title = mainForm_ ? QString::fromStdString(mainForm_->Caption()) : QString();
     QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
     // Out of descriptors (the error may say just that), the box gets the
-    // reserve's: under X11 a window with none for its buffer is never drawn.
+    // reserve's: under X11 with MIT-SHM a window with none for its buffer is
+    // never drawn, and its icon and Qt's D-Bus thread take some too.
     const descriptors::LendToWindows lend;
     QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(Message), QMessageBox::Ok,
                     parent);
