@@ -33,11 +33,14 @@ void dropNoIntegrationNotice(QtMsgType Type, const QMessageLogContext& Context,
 }
 
 void chooseWaylandBuffers() {
+    // Set here once made: a second call installs no second filter.
     if (qEnvironmentVariableIsSet(kWaylandIntegration)) return;
     qputenv(kWaylandIntegration, QByteArray(kNone));
     passOn = qInstallMessageHandler(dropNoIntegrationNotice);
 }
 
+// The program's own environment: a child process it started would inherit
+// the choice (it starts none).
 void chooseX11Images() {
     if (!qEnvironmentVariableIsSet(kNoSharedImages))
         qputenv(kNoSharedImages, QByteArray("1"));
