@@ -3,6 +3,7 @@
 #include "platform/frame_clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -108,7 +109,7 @@ void FrameClock::paint() {
     pending_ = Pending::None;
     if (dirty_.empty()) return;
     const std::int64_t now = host_->NowNs();
-    framed_ = true;
+    const bool framedBefore = std::exchange(framed_, true);
     // The slot's end as the grid tells it now: a later reading of the grid
     // that moves its phase cannot make room for a second frame in this slot.
     const bool paced = host_->PacesSlots();
@@ -116,7 +117,13 @@ void FrameClock::paint() {
         slotFramed_ = true;
     } else {
         const TSlotGrid grid = host_->Slots();
-        frameSlotEndNs_ = grid.StartOf(grid.SlotOf(now) + 1);
+        std::int64_t end = grid.StartOf(grid.SlotOf(now) + 1);
+        // With the grid unchanged a frame's slot ends a period or more after
+        // the last frame's. Less means the phase moved later since that frame
+        // (its timer, set for the old start, fired just before the new one):
+        // this frame is the next slot's, not a second one in the last frame's.
+        if (framedBefore && end - frameSlotEndNs_ < grid.PeriodNs / 2) end += grid.PeriodNs;
+        frameSlotEndNs_ = end;
     }
     ++frames_;
     // A client painting may change others or forget itself: it works on a copy,

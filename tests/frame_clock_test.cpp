@@ -310,6 +310,29 @@ TEST(FrameClockRule, AMovedGridMakesNoRoomForASecondFrame) {
     }
 }
 
+TEST(FrameClockRule, AGridMovedBeforeTheTimerKeepsOneFramePerSlot) {
+    // A frame at 20 ms, a change at 25 ms waits for the slot's end; before its
+    // timer fires the phase read from the screen moves. The frame the timer
+    // paints holds the slot that begins there, and a change 3 ms into that slot
+    // waits for its end as well.
+    for (const std::int64_t shift : {kMs / 4, 2 * kMs, -kMs / 4, -2 * kMs}) {
+        SCOPED_TRACE(shift);
+        Loop run({0, k60Hz});
+        run.play({{20 * kMs}, {25 * kMs}});
+        ASSERT_EQ(run.host->timerAt, 2 * k60Hz);
+        run.host->grid.PhaseNs += shift;
+        run.until(2 * k60Hz);
+        ASSERT_EQ(run.screen.frames.size(), 2u);
+        const std::int64_t change = 2 * k60Hz + shift + 3 * kMs;
+        run.play({{change}});
+        run.until(200 * kMs);
+        ASSERT_EQ(run.screen.frames.size(), 3u);
+        EXPECT_EQ(run.screen.frames[2].At,
+                  run.host->grid.StartOf(run.host->grid.SlotOf(change) + 1))
+            << "a second frame in the slot the timer's frame holds";
+    }
+}
+
 TEST(FrameClockRule, ACompositorsCallbacksEndTheSlots) {
     Loop run({0, k60Hz});
     run.host->paced = true;
