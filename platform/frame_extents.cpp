@@ -84,7 +84,7 @@ void FrameExtentsRequest::Send(QWidget* Window) {
             std::free(reply);
         }
     }
-    const auto [supported, request, extents] = atoms;
+    const xcb_atom_t supported = atoms[0], request = atoms[1], extents = atoms[2];
     if (!supported || !request || !extents) return;
 
     bool offered = false;

@@ -207,7 +207,8 @@ void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
     }
 
     // The handler is bound last: a timer is armed once all of it is set.
-    const auto& [event, handler] = row.Event;
+    const TEventKind event = row.Event.Event;
+    const THandler<Form> handler = row.Event.Handler;
     if (event == None) return;
     if (!handler) fail(n, " binds an event to no handler");
     auto call = [&form, handler](TObject* sender) { (form.*handler)(sender); };

@@ -7,7 +7,7 @@ TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libxcb-damage0-dev
                 libxcb-present-dev libgtest-dev fonts-liberation2)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctrl imagemagick python3
-               clang libclang-rt-14-dev qt6-translations-l10n qt6-wayland weston desktop-file-utils
+               clang libclang-rt-dev qt6-translations-l10n qt6-wayland weston desktop-file-utils
                appstream lintian dpkg-dev valgrind dbus-daemon dbus-bin at-spi2-core
                python3-pyatspi)
 
