@@ -12,11 +12,16 @@ namespace platform {
 
 namespace {
 
+// Qt turns MIT-SHM off when this is set at all, whatever its value.
+constexpr char kNoSharedImages[] = "QT_XCB_NO_MITSHM";
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// Qt 6.4 loads the client-buffer integration (Mesa's EGL) as its Wayland
+// plugin starts, whatever the windows paint with. Qt 6.8 loads it only for a
+// window that paints with OpenGL, so there nothing needs choosing.
 constexpr char kWaylandIntegration[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
 // No integration has this name, so Qt loads none.
 constexpr char kNone[] = "none";
-// Qt turns MIT-SHM off when this is set at all, whatever its value.
-constexpr char kNoSharedImages[] = "QT_XCB_NO_MITSHM";
 
 QtMessageHandler passOn = nullptr;
 
@@ -38,6 +43,9 @@ void chooseWaylandBuffers() {
     qputenv(kWaylandIntegration, QByteArray(kNone));
     passOn = qInstallMessageHandler(dropNoIntegrationNotice);
 }
+#else
+void chooseWaylandBuffers() {}
+#endif
 
 // The program's own environment: a child process it started would inherit
 // the choice (it starts none).

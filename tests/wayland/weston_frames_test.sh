@@ -2,8 +2,10 @@
 # The moving circle under a headless Weston: the window commits at most one
 # buffer per frame callback of the compositor, and Qt loads no EGL client-buffer
 # integration for a window painted in shared memory, unless the user asks for
-# one. Skipped (77) where Weston cannot start.
+# one (Qt 6.4; Qt 6.8 loads one only for OpenGL windows). Skipped (77) where
+# Weston cannot start.
 moving_form=$1
+qt_version=$2
 WESTON_SOCKET=tivolan-frames
 source "$(dirname "$0")/weston_session.sh"
 
@@ -36,12 +38,12 @@ read -r commits callbacks span < <(awk '
         if (t < start + 1000) next
         if (!first) first = t
         last = t
-        if (match($0, /wl_surface@[0-9]+\.frame\(new id wl_callback@[0-9]+\)/)) {
-            id = $0; sub(/.*new id wl_callback@/, "", id); sub(/\).*/, "", id); pending[id] = 1
-        } else if (match($0, /wl_surface@[0-9]+\.commit\(\)/)) {
+        if (match($0, /wl_surface[@#][0-9]+\.frame\(new id wl_callback[@#][0-9]+\)/)) {
+            id = $0; sub(/.*new id wl_callback[@#]/, "", id); sub(/\).*/, "", id); pending[id] = 1
+        } else if (match($0, /wl_surface[@#][0-9]+\.commit\(\)/)) {
             commits++
-        } else if (match($0, /wl_callback@[0-9]+\.done\(/)) {
-            id = $0; sub(/.*wl_callback@/, "", id); sub(/\..*/, "", id)
+        } else if (match($0, /wl_callback[@#][0-9]+\.done\(/)) {
+            id = $0; sub(/.*wl_callback[@#]/, "", id); sub(/\..*/, "", id)
             if (id in pending) { callbacks++; delete pending[id] }
         }
     }
@@ -50,7 +52,9 @@ echo "in ${span} s: $commits commits, $callbacks frame callbacks"
 [ "$commits" -ge 20 ] || fail "the window hardly moved: $commits commits"
 [ "$commits" -le $((callbacks + 1)) ] || fail "$commits commits for $callbacks frame callbacks"
 
-# A user's own choice of integration is kept.
-run_moving 2 QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl
-grep -q 'libEGL_mesa' "$tmp/maps" || fail "the user's client-buffer integration was not loaded"
+# A user's own choice of integration is kept where the program makes one.
+if [[ "$qt_version" == 6.[0-7].* ]]; then
+    run_moving 2 QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl
+    grep -q 'libEGL_mesa' "$tmp/maps" || fail "the user's client-buffer integration was not loaded"
+fi
 echo "PASS"

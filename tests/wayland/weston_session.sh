@@ -1,6 +1,8 @@
 # Sourced by the Wayland tests: a private headless Weston on socket
 # $WESTON_SOCKET, torn down when the test exits; the test is skipped (77)
-# where Weston cannot start on this machine.
+# where Weston cannot start on this machine. The tests read the client's
+# WAYLAND_DEBUG log, which names objects as wl_surface@13 up to libwayland
+# 1.22 (Debian 12) and as wl_surface#13 from 1.23 (Debian 13).
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/require.sh"
 require_tool weston weston

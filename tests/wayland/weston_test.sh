@@ -12,7 +12,7 @@ pid=$!
 pids+=("$pid")
 up=""
 for _ in $(seq 200); do
-    if grep -q 'set_title("Тиволан")' "$tmp/client.log" && grep -q 'wl_surface@[0-9]*\.commit' "$tmp/client.log"; then
+    if grep -q 'set_title("Тиволан")' "$tmp/client.log" && grep -q 'wl_surface[@#][0-9]*\.commit' "$tmp/client.log"; then
         up=yes
         break
     fi
@@ -21,7 +21,7 @@ for _ in $(seq 200); do
 done
 [ -n "$up" ] || fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
 # The compositor ties the window to its desktop entry by the app id.
-app_id=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id("[^"]*")' "$tmp/client.log" | tail -n 1)
+app_id=$(grep -o 'xdg_toplevel[@#][0-9]*\.set_app_id("[^"]*")' "$tmp/client.log" | tail -n 1)
 [[ "$app_id" == *'set_app_id("org.tivolan.tivolan")' ]] || fail "app id: ${app_id:-none set}"
 # The window geometry may be sent a commit or two after the first frame.
 geometry=""
