@@ -52,12 +52,14 @@ void printLine(const char* Text) {
 }
 
 // The window system's plugins complain under their own categories, or as an
-// uncategorised critical message (the Wayland plugin's "Failed to create
-// wl_display").
+// uncategorised message: the Wayland plugin's "Failed to create wl_display" is
+// a critical message in Qt 6.4 and a warning in Qt 6.8. Those held here are
+// passed on once Qt has started, so holding a stranger back loses nothing.
 bool fromWindowSystem(QtMsgType type, const QMessageLogContext& context) {
+    if (type == QtDebugMsg) return false;
     const char* category = context.category;
-    if (!category) return type == QtCriticalMsg;
-    return type != QtDebugMsg && std::strncmp(category, "qt.qpa", 6) == 0;
+    return !category || std::strcmp(category, "default") == 0 ||
+           std::strncmp(category, "qt.qpa", 6) == 0;
 }
 
 // While Qt starts, a failure to reach the window system ends in qFatal and an
