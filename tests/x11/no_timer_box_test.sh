@@ -35,8 +35,9 @@ other_windows() {
 }
 # Dumps window $1 into $2 (PNG).
 window_shot() { xwd -silent -id "$1" | /usr/bin/convert xwd:- -depth 8 "png:$2"; }
-# What fraction of image $1's pixels the fx expression $2 holds for.
-fraction() { /usr/bin/convert "$1" -fx "$2" -format '%[fx:mean]' info:; }
+# What fraction of image $1's pixels the fx expression $2 holds for. With -fx,
+# ImageMagick 7.1's convert (Debian 13) writes a stray line before the value.
+fraction() { /usr/bin/convert "$1" -fx "$2" -format '%[fx:mean]\n' info: | tail -n 1; }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
 
