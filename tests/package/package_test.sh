@@ -16,10 +16,16 @@ out=$(desktop-file-validate "$src/data/org.tivolan.tivolan.desktop" 2>&1) || fai
 [ -z "$out" ] || fail "desktop-file-validate said: $out"
 echo "desktop entry: valid, no remarks"
 
-out=$(appstreamcli validate --no-net --pedantic "$src/data/org.tivolan.tivolan.metainfo.xml" 2>&1) ||
-    fail "metainfo: $out"
-! grep -qE '^[EWIP]:' <<<"$out" || fail "appstreamcli said: $out"
-echo "metainfo: $out"
+# Two remarks are expected, and nothing else: appstream 0.16 (Debian 12) does
+# not know the <developer> tag that 1.0 asks for, and 1.0 (Debian 13) wants a
+# homepage, which the project does not have. Its exit code counts the latter
+# as a failure, so the remarks are read instead.
+out=$(appstreamcli validate --no-net --pedantic "$src/data/org.tivolan.tivolan.metainfo.xml" 2>&1) || :
+remarks=$(grep -E '^[EWIP]:' <<<"$out" |
+    grep -vE '^I: [^ ]*:[0-9]+: unknown-tag developer$|^W: [^ ]*:~: url-homepage-missing$' || true)
+[ -z "$remarks" ] || fail "appstreamcli said: $out"
+grep -qE '^(✔|✘) Validation' <<<"$out" || fail "appstreamcli gave no verdict: $out"
+echo "metainfo: $(tr '\n' ' ' <<<"$out")"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
