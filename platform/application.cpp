@@ -104,6 +104,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), qt_(st
 TApplication::~TApplication() {
     // The forms hold widgets, which must go before QApplication does.
     DestroyComponents();
+    // What they gave to deleteLater (a timer's socket notifier) goes now:
+    // the event loop that would have deleted it has ended.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     translator_.reset();
     qt_.reset();
     // Last, so that a signal still ends a tear-down that hangs.
