@@ -1,6 +1,18 @@
 // The X11 window properties Qt 6.4 does not write the way desktops read them.
 #include "platform/x11_window.h"
 
+#include <QtGlobal>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+
+namespace platform {
+
+void WriteX11Properties(QWidget*) {}
+
+}  // namespace platform
+
+#else
+
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -55,3 +67,5 @@ void WriteX11Properties(QWidget* Window) {
 }
 
 }  // namespace platform
+
+#endif

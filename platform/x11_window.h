@@ -12,7 +12,9 @@ namespace platform {
 // not installed), and the application's desktop file name as
 // _KDE_NET_WM_DESKTOP_FILE and _GTK_APPLICATION_ID, which desktops use to find
 // the window's entry and icon. Does nothing off X11 or before the native
-// window exists.
+// window exists, and nothing on Qt 6.8, which writes WM_NAME as COMPOUND_TEXT
+// that reads right in any locale and names the desktop entry itself (Qt 6.4
+// does neither).
 void WriteX11Properties(QWidget* Window);
 
 }  // namespace platform

@@ -16,10 +16,13 @@ window=$(xs_find_window "Тиволан")
 export LC_ALL=C.UTF-8
 
 name=$(xprop -id "$window" WM_NAME)
-[ "$name" = 'WM_NAME(UTF8_STRING) = "Тиволан"' ] || fail "legacy title: $name"
+# The program writes it as UTF8_STRING on Qt 6.4; Qt 6.8 writes COMPOUND_TEXT,
+# which reads right too.
+[[ "$name" =~ ^WM_NAME\((UTF8_STRING|COMPOUND_TEXT)\)\ =\ \"Тиволан\"$ ]] ||
+    fail "legacy title: $name"
 found=$(xdotool search --name '^Тиволан$' | grep -cx "$window" || true)
 [ "$found" = 1 ] || fail "xdotool search --name does not find the window"
-echo "WM_NAME: UTF8_STRING \"Тиволан\", found by name"
+echo "$name, found by name"
 
 wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\([^"]*\)", "\([^"]*\)"$/\2/p')
 startup=$(sed -n 's/^StartupWMClass=//p' "$entry")
