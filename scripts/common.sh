@@ -3,11 +3,14 @@
 set -euo pipefail
 TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What building, running and testing need on Debian 12.
+# What building, running and testing need, by names that Debian 12 and 13
+# both have (no compiler version: each release's default clang). llvm brings
+# llvm-symbolizer, without which the sanitizers' reports name no functions and
+# their suppressions by function cannot match.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libxcb-damage0-dev
                 libxcb-present-dev libgtest-dev fonts-liberation2)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctrl imagemagick python3
-               clang libclang-rt-dev qt6-translations-l10n qt6-wayland weston desktop-file-utils
+               clang libclang-rt-dev llvm qt6-translations-l10n qt6-wayland weston desktop-file-utils
                appstream lintian dpkg-dev valgrind dbus-daemon dbus-bin at-spi2-core
                python3-pyatspi)
 
