@@ -18,8 +18,8 @@ export LC_ALL=C.UTF-8
 name=$(xprop -id "$window" WM_NAME)
 # The program writes it as UTF8_STRING on Qt 6.4; Qt 6.8 writes COMPOUND_TEXT,
 # which reads right too.
-[[ "$name" =~ ^WM_NAME\((UTF8_STRING|COMPOUND_TEXT)\)\ =\ \"Тиволан\"$ ]] ||
-    fail "legacy title: $name"
+utf8='WM_NAME(UTF8_STRING) = "Тиволан"' compound='WM_NAME(COMPOUND_TEXT) = "Тиволан"'
+[ "$name" = "$utf8" ] || [ "$name" = "$compound" ] || fail "legacy title: $name"
 found=$(xdotool search --name '^Тиволан$' | grep -cx "$window" || true)
 [ "$found" = 1 ] || fail "xdotool search --name does not find the window"
 echo "$name, found by name"
