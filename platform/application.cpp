@@ -83,7 +83,7 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
     programName = QCoreApplication::applicationName().toStdString();
     if (programName.empty() && argc > 0 && argv[0])
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
-    if (const std::string problem = StartupProblem(); !problem.empty())
+    if (const std::string problem = StartupProblem(argc, argv); !problem.empty())
         failStartup(QString::fromStdString(problem));
     if (AvoidSilentSessionBus()) printLine("the session bus does not answer; going on without it");
     ChooseWindowBuffers();

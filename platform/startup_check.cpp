@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/descriptor_reserve.h"
 
@@ -17,13 +18,29 @@ bool isSet(const char* name) {
     return value && *value;
 }
 
+// The value of Qt's own option Name (-platform, -display; Qt takes --name as
+// well, and the last one given), or null where the command line has none.
+const char* qtOption(int Argc, char** Argv, std::string_view Name) {
+    const char* value = nullptr;
+    for (int i = 1; i + 1 < Argc; ++i) {
+        std::string_view arg = Argv[i] ? Argv[i] : "";
+        if (arg.starts_with("--")) arg.remove_prefix(1);
+        if (arg.size() == Name.size() + 1 && arg[0] == '-' && arg.substr(1) == Name)
+            value = Argv[++i];
+    }
+    return value;
+}
+
 }  // namespace
 
-std::string StartupProblem() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
+std::string StartupProblem(int Argc, char** Argv) {
+    const char* platform = qtOption(Argc, Argv, "platform");
+    if (!platform) platform = std::getenv("QT_QPA_PLATFORM");
     const bool windowSystem = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0 ||
                               std::strncmp(platform, "wayland", 7) == 0;
-    if (windowSystem && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+    const bool displayNamed =
+        isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || qtOption(Argc, Argv, "display");
+    if (windowSystem && !displayNamed)
         return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     const int free = descriptors::CountFree(kDescriptorsForStartup);
     if (free < kDescriptorsForStartup)

@@ -14,7 +14,9 @@ namespace platform {
 // GLib, or a window stays black while the program waits for the X server.
 inline constexpr int kDescriptorsForStartup = 9;
 
-// A one-line reason why the program cannot start, or empty when it may.
-std::string StartupProblem();
+// A one-line reason why the program cannot start, or empty when it may. The
+// command line counts as Qt reads it: -platform and -display name the
+// platform and the display as QT_QPA_PLATFORM and DISPLAY do.
+std::string StartupProblem(int Argc, char** Argv);
 
 }  // namespace platform
