@@ -85,6 +85,8 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
     if (const std::string problem = StartupProblem(argc, argv); !problem.empty())
         failStartup(QString::fromStdString(problem));
+    if (const std::string notice = SetAsideBadScaleFactor(); !notice.empty())
+        printLine(notice.c_str());
     if (AvoidSilentSessionBus()) printLine("the session bus does not answer; going on without it");
     ChooseWindowBuffers();
     previousHandler = qInstallMessageHandler(startupMessageHandler);

@@ -3,6 +3,9 @@
 // descriptors end in an abort inside GLib or a window that is never drawn.
 #include "platform/startup_check.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -47,6 +50,19 @@ std::string StartupProblem(int Argc, char** Argv) {
         return "cannot start: too few file descriptors (" + std::to_string(free) + " free, " +
                std::to_string(kDescriptorsForStartup) + " needed; see ulimit -n)";
     return {};
+}
+
+std::string SetAsideBadScaleFactor() {
+    const QByteArray text = qgetenv("QT_SCALE_FACTOR");
+    // Qt's own reading: a text that is not a number Qt leaves aside by itself.
+    bool number = false;
+    const double factor = text.toDouble(&number);
+    if (!number ||
+        (std::isfinite(factor) && factor >= kScaleFactorRange[0] && factor <= kScaleFactorRange[1]))
+        return {};
+    qunsetenv("QT_SCALE_FACTOR");
+    return "QT_SCALE_FACTOR=" + text.toStdString() +
+           " is left aside: a scale factor must be a number from 0.1 to 10";
 }
 
 }  // namespace platform

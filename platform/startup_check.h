@@ -19,4 +19,13 @@ inline constexpr int kDescriptorsForStartup = 9;
 // platform and the display as QT_QPA_PLATFORM and DISPLAY do.
 std::string StartupProblem(int Argc, char** Argv);
 
+// QT_SCALE_FACTOR as Qt reads it (a number in the C locale), where it is a
+// factor no screen can show the window at: not finite, or outside
+// kScaleFactorRange (0 or less crashes Qt, 1e-4 gives a window never shown,
+// 1000 a window placed far off the screen). Such a value is removed from the
+// environment before Qt starts, and the one-line notice returned says so;
+// empty when the variable is unset, not a number (Qt ignores it), or fine.
+inline constexpr double kScaleFactorRange[] = {0.1, 10.0};
+std::string SetAsideBadScaleFactor();
+
 }  // namespace platform

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The circle on a real X screen at several scale factors: its outline is as
 # thick on every side, a whole number of device pixels, with no blended colour
-# in the circle's box.
+# in the circle's box. A factor no screen can show the window at is left aside
+# with a one-line notice, and the window opens as at no factor.
 source "$(dirname "$0")/xsession.sh"
 require_tool python3 python3
 program=$1
@@ -34,6 +35,26 @@ for row in "${cases[@]}"; do
     colours=$(/usr/bin/convert "$XS_TMP/box.ppm" -unique-colors -depth 8 txt:- | grep -c '^[0-9]')
     [ "$colours" = 3 ] || fail "at scale $scale: $colours colours in the circle's box, not 3"
     echo "scale $scale: $result"
+    kill "$XS_PID"
+    wait "$XS_PID" 2>/dev/null || true
+done
+# The window's place and size with no factor, then with each bad one.
+xs_start_x 1920x1200
+xs_start_wm
+xs_launch env -u QT_SCALE_FACTOR "$program"
+window=$(xs_find_window "Тиволан")
+plain=$(xs_geometry "$window")
+kill "$XS_PID"
+wait "$XS_PID" 2>/dev/null || true
+for scale in -1 0 nan inf 1e-300 1e-4 10.5 1000; do
+    xs_launch env QT_SCALE_FACTOR="$scale" "$program"
+    window=$(xs_find_window "Тиволан")
+    [ "$(xs_geometry "$window")" = "$plain" ] ||
+        fail "at scale $scale: the window is at $(xs_geometry "$window"), not $plain"
+    notice=$(grep -v '^QStandardPaths' "$XS_TMP/program.log")
+    [ "$notice" = "tivolan: QT_SCALE_FACTOR=$scale is left aside: a scale factor must be a number from 0.1 to 10" ] ||
+        fail "at scale $scale the program said: $notice"
+    echo "scale $scale: left aside, the window as at no factor"
     kill "$XS_PID"
     wait "$XS_PID" 2>/dev/null || true
 done
