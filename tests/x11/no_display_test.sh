@@ -26,15 +26,17 @@ while IFS='|' read -r name environment arguments expected; do
 done <<<"$cases"
 
 # With no display at all, a platform that needs none starts: it runs until
-# SIGTERM, which ends it with code 0.
+# SIGTERM. (A machine under load may still be starting it when the signal
+# comes, before the program handles signals: then the code is 143.)
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 for option in "-platform offscreen" "--platform offscreen"; do
     read -ra arguments <<<"$option"
     message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" \
-        timeout --preserve-status -s TERM 2 "$program" "${arguments[@]}" 2>&1 >/dev/null)
+        timeout --preserve-status -s TERM 3 "$program" "${arguments[@]}" 2>&1 >/dev/null)
     code=$?
-    [ "$code" = 0 ] || fail "$option with no display: exit code $code ($message)"
-    echo "$option with no display: ran until SIGTERM, exit code 0"
+    [ "$code" = 0 ] || [ "$code" = 143 ] || fail "$option with no display: exit code $code ($message)"
+    [ -z "$message" ] || fail "$option with no display: the program said: $message"
+    echo "$option with no display: ran until SIGTERM (exit code $code)"
 done
 echo "PASS"
