@@ -53,13 +53,13 @@ void printLine(const char* Text) {
 
 // The window system's plugins complain under their own categories, or as an
 // uncategorised message: the Wayland plugin's "Failed to create wl_display" is
-// a critical message in Qt 6.4 and a warning in Qt 6.8. Those held here are
-// passed on once Qt has started, so holding a stranger back loses nothing.
-bool fromWindowSystem(QtMsgType type, const QMessageLogContext& context) {
+// a critical message in Qt 6.4 and a warning in Qt 6.8.
+bool fromWindowSystem(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtDebugMsg) return false;
     const char* category = context.category;
-    return !category || std::strcmp(category, "default") == 0 ||
-           std::strncmp(category, "qt.qpa", 6) == 0;
+    if (category && std::strncmp(category, "qt.qpa", 6) == 0) return true;
+    const bool uncategorised = !category || std::strcmp(category, "default") == 0;
+    return uncategorised && text.startsWith(QLatin1String("Failed to create wl_display"));
 }
 
 // While Qt starts, a failure to reach the window system ends in qFatal and an
@@ -72,7 +72,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     }
     // The window system's own complaints are held back: the first one is the
     // reason given if start-up fails, and all are passed on if it does not.
-    if (fromWindowSystem(type, context)) {
+    if (fromWindowSystem(type, context, text)) {
         heldStartupMessages.append(text);
         return;
     }

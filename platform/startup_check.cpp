@@ -22,7 +22,8 @@ bool isSet(const char* name) {
 }
 
 // The value of Qt's own option Name (-platform, -display; Qt takes --name as
-// well, and the last one given), or null where the command line has none.
+// well, and the last one given), or null where the command line has none or
+// an empty one.
 const char* qtOption(int Argc, char** Argv, std::string_view Name) {
     const char* value = nullptr;
     for (int i = 1; i + 1 < Argc; ++i) {
@@ -31,7 +32,7 @@ const char* qtOption(int Argc, char** Argv, std::string_view Name) {
         if (arg.size() == Name.size() + 1 && arg[0] == '-' && arg.substr(1) == Name)
             value = Argv[++i];
     }
-    return value;
+    return value && *value ? value : nullptr;
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ std::string SetAsideBadScaleFactor() {
         (std::isfinite(factor) && factor >= kScaleFactorRange[0] && factor <= kScaleFactorRange[1]))
         return {};
     qunsetenv("QT_SCALE_FACTOR");
-    return "QT_SCALE_FACTOR=" + text.toStdString() +
+    return "QT_SCALE_FACTOR=" + text.trimmed().toStdString() +
            " is left aside: a scale factor must be a number from 0.1 to 10";
 }
 

@@ -13,7 +13,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libxcb
 # the error box's button) in the user's language.
 RUN_PACKAGES=(qt6-translations-l10n)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctrl imagemagick python3
-               clang libclang-rt-dev llvm qt6-translations-l10n qt6-wayland weston desktop-file-utils
+               clang libclang-rt-dev llvm qt6-wayland weston desktop-file-utils
                appstream lintian dpkg-dev valgrind dbus-daemon dbus-bin at-spi2-core
                python3-pyatspi)
 

@@ -20,7 +20,7 @@ echo "desktop entry: valid, no remarks"
 # not know the <developer> tag that 1.0 asks for, and 1.0 (Debian 13) wants a
 # homepage, which the project does not have. Its exit code counts the latter
 # as a failure, so the remarks are read instead.
-out=$(appstreamcli validate --no-net --pedantic "$src/data/org.tivolan.tivolan.metainfo.xml" 2>&1) || :
+out=$(LC_ALL=C.UTF-8 LANGUAGE= appstreamcli validate --no-net --pedantic "$src/data/org.tivolan.tivolan.metainfo.xml" 2>&1) || :
 remarks=$(grep -E '^[EWIP]:' <<<"$out" |
     grep -vE '^I: [^ ]*:[0-9]+: unknown-tag developer$|^W: [^ ]*:~: url-homepage-missing$' || true)
 [ -z "$remarks" ] || fail "appstreamcli said: $out"

@@ -16,7 +16,7 @@ unreachable --display, none in the environment|-u DISPLAY -u WAYLAND_DISPLAY -u 
 while IFS='|' read -r name environment arguments expected; do
     read -ra environment <<<"$environment"
     read -ra arguments <<<"$arguments"
-    message=$(env "${environment[@]}" "$program" "${arguments[@]}" 2>&1 >/dev/null)
+    message=$(env "${environment[@]}" "$program" "${arguments[@]}" 2>&1 >/dev/null </dev/null)
     code=$?
     [ "$code" = 1 ] || fail "$name: exit code $code ($message)"
     [ "$(printf '%s\n' "$message" | wc -l)" = 1 ] || fail "$name: not one line: $message"

@@ -57,11 +57,8 @@ done
 
 # At exactly the limit the program starts and draws its window: the field is
 # aqua. So few descriptors leave none for the tick timer: the box that says so
-# comes first, drawn, and Return closes it. UndefinedBehaviorSanitizer's vptr check opens a pipe for each look at
-# memory, so a sanitized build gets the two descriptors that takes on top.
-slack=0
-ldd "$program" | grep -q libubsan && slack=2
-run_with $((3 + needed + slack)) >"$XS_TMP/program.log" 2>&1 &
+# comes first, drawn, and Return closes it.
+run_with $((3 + needed)) >"$XS_TMP/program.log" 2>&1 &
 XS_PID=$!
 XS_PIDS+=("$XS_PID")
 descendants() {
@@ -81,10 +78,10 @@ for _ in $(seq 100); do
     [ -n "$first" ] && break
     sleep 0.1
 done
-[ -n "$first" ] || fail "--nofile=$((3 + needed + slack)): no window ($(cat "$XS_TMP/program.log"))"
+[ -n "$first" ] || fail "--nofile=$((3 + needed)): no window ($(cat "$XS_TMP/program.log"))"
 if [ "$(xdotool getwindowname "$first")" != "Тиволан" ]; then
     xdotool windowactivate --sync "$first" key --clearmodifiers Return
-    echo "--nofile=$((3 + needed + slack)): the no-timer box came first; Return closed it"
+    echo "--nofile=$((3 + needed)): the no-timer box came first; Return closed it"
 fi
 window=$(xs_find_window "Тиволан")
 read -r x y _ _ < <(xs_geometry "$window")
@@ -95,7 +92,7 @@ for _ in $(seq 100); do
     kill -0 "$XS_PID" 2>/dev/null || break
     sleep 0.1
 done
-limit=$((3 + needed + slack))
+limit=$((3 + needed))
 [ -n "$drawn" ] || fail "--nofile=$limit: the field was not drawn ($(cat "$XS_TMP/program.log"))"
 [ ! -s "$XS_TMP/program.log" ] || fail "--nofile=$limit: said $(cat "$XS_TMP/program.log")"
 echo "--nofile=$limit: drawn"
