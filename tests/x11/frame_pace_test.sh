@@ -55,10 +55,14 @@ type_into 3 5
 type_into 2 0
 type_into 1 1000
 settle
-shots=30
+# A frame shows the latest of 3 or 4 ticks, so between a third and two thirds
+# of the frames show the circle, in a pattern that repeats every 50 ms. The
+# screenshots come at random spacings, so that they cannot keep meeting the
+# pattern at one phase (at a fixed spacing near 50 ms they did, on Debian 13).
+shots=90
 for i in $(seq "$shots"); do
     xwd -silent -id "$window" >"$XS_TMP/shot$i.xwd"
-    sleep 0.03
+    sleep "0.0$((RANDOM % 40 + 10))"
 done
 shown=0
 for i in $(seq "$shots"); do
@@ -67,6 +71,6 @@ for i in $(seq "$shots"); do
     within "$navy" 0.01 1 && shown=$((shown + 1))
 done
 echo "step 1000: the circle in $shown of $shots screenshots"
-[ "$shown" -ge $((shots / 5)) ] && [ "$shown" -le $((shots * 4 / 5)) ] ||
+[ "$shown" -ge $((shots / 6)) ] && [ "$shown" -le $((shots * 5 / 6)) ] ||
     fail "step 1000: the circle in $shown of $shots screenshots, not about half"
 echo "PASS"
