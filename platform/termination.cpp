@@ -100,7 +100,16 @@ void formatMessages() {
                                           "%s: a second signal; ending now\n", name.constData()));
 }
 
+void endAtOnce(int) { _exit(0); }
+
 }  // namespace
+
+void TTermination::EndAtOnceOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = endAtOnce;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+}
 
 TTermination::TTermination(std::function<void()> Request) {
     if (instanceAlive.exchange(true)) return;

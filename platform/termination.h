@@ -31,6 +31,13 @@ class TTermination {
 
     bool Installed() const { return installed_; }
 
+    // From now until an instance is installed, and again once it is gone,
+    // SIGTERM and SIGINT end the process at once with exit code 0: before the
+    // event loop runs and after it has ended there is no window to close.
+    // Called first thing in main, so that no moment of start-up or tear-down
+    // leaves the signals their default (exit code 143 or 130).
+    static void EndAtOnceOnSignals();
+
   private:
     // Owned by the QCoreApplication, so it goes with it if that goes first.
     QPointer<QSocketNotifier> notifier_;

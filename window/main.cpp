@@ -4,9 +4,12 @@
 
 #include "platform/application.h"
 #include "platform/identity.h"
+#include "platform/termination.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
+    // A signal at any moment ends the program with exit code 0.
+    platform::TTermination::EndAtOnceOnSignals();
     QCoreApplication::setApplicationName("tivolan");
     platform::TApplication application(argc, argv);
     application.Initialize();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program on the session buses a user may have: on one that accepts
 # connections and never answers, the window still appears and SIGTERM ends it
-# within 3 s with exit code 0; on a real one, the program is its client.
+# within 3 s with exit code 0, as it does while the program still waits for
+# that bus's answer; on a real one, the program is its client.
 source "$(dirname "$0")/xsession.sh"
 require_tool python3 python3
 require_tool dbus-daemon dbus-daemon
@@ -26,6 +27,21 @@ xs_wait_exit "$pid" 3
 grep -q "session bus does not answer" "$XS_TMP/program.log" ||
     fail "silent bus: not said: $(cat "$XS_TMP/program.log")"
 echo "silent bus: the window appeared; SIGTERM: exit code 0"
+
+# SIGTERM while the program waits for the silent bus, before Qt has started.
+connections() { grep -cx connection "$XS_TMP/silent_bus.log"; }
+before=$(connections)
+DBUS_SESSION_BUS_ADDRESS="unix:path=$XS_TMP/silent_bus" xs_launch "$program"
+pid=$XS_PID
+connected() { [ "$(connections)" -gt "$before" ]; }
+xs_wait_until 10 connected || fail "the program never tried the silent bus"
+kill -TERM "$pid"
+xs_wait_exit "$pid" 3
+[ "$XS_EXIT" = 0 ] ||
+    fail "SIGTERM while waiting for the silent bus: exit code $XS_EXIT: $(cat "$XS_TMP/program.log")"
+! grep -q "session bus does not answer" "$XS_TMP/program.log" ||
+    fail "SIGTERM while waiting for the silent bus: the wait went on to its end"
+echo "SIGTERM while waiting for the silent bus: exit code 0 at once"
 
 # A real bus: the program connects to it and says nothing about it.
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$XS_TMP/real_bus" \

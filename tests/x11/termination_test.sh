@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SIGTERM and SIGINT end the program with exit code 0 within 3 s: through the
 # event loop when it answers; when it is stuck (a paste from a clipboard owner
-# that never answers), after a 2 s grace; and at once on a second signal.
+# that never answers), after a 2 s grace; at once on a second signal; and at
+# any moment of start-up, from the first the program handles signals in (its
+# first statement: before it, the dynamic linker is still loading Qt).
 source "$(dirname "$0")/xsession.sh"
 program=$1
 silent_owner=$2
@@ -61,4 +63,24 @@ stick
 kill -s TERM "$pid"
 kill -s INT "$pid"
 expect_end "SIGTERM then SIGINT, the loop stuck" "$second"
+
+# True once process $1 catches SIGTERM (bit 15 of SigCgt in its status).
+catches_term() {
+    local key mask
+    while read -r key mask; do
+        [ "$key" = SigCgt: ] && (((16#$mask >> 14) & 1)) && return 0
+    done <"/proc/$1/status" 2>/dev/null
+    return 1
+}
+# signal  delay after the program first catches SIGTERM, in s
+for row in "TERM 0" "INT 0" "TERM 0.003" "TERM 0.01" "TERM 0.02" "TERM 0.05" "TERM 0.1"; do
+    read -r signal delay <<<"$row"
+    xs_launch "$program"
+    pid=$XS_PID
+    for _ in $(seq 20000); do catches_term "$pid" && break; done
+    catches_term "$pid" || fail "the program never caught SIGTERM: $(cat "$XS_TMP/program.log")"
+    sleep "$delay"
+    kill -s "$signal" "$pid"
+    expect_end "SIG$signal ${delay} s into start-up" ""
+done
 echo "PASS"
