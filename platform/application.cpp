@@ -128,14 +128,17 @@ void TApplication::Initialize() {
 
     // SIGTERM and SIGINT close the windows, so the program ends as when the
     // user closes it, with exit code 0.
-    termination_ = std::make_unique<TTermination>([] {
+    // The request ends whatever loop runs: a box's own, at start-up too, so
+    // the program remembers it and runs no loop after it.
+    termination_ = std::make_unique<TTermination>([this] {
+        ending_ = true;
         QApplication::closeAllWindows();
         QApplication::quit();
     });
 }
 
 int TApplication::Run() {
-    if (!mainForm_) return 0;
+    if (!mainForm_ || ending_) return 0;
     mainForm_->Show();
     // Taken once start-up has had what it needs, so it costs start-up nothing.
     descriptors::HoldReserve();
@@ -166,6 +169,11 @@ void TApplication::ShowException(std::string_view Message) noexcept {
         }
         std::string next(Message);
         for (;;) {
+            if (ending_) {
+                pending_.clear();
+                dropped_ = 0;
+                return;
+            }
             showBox(next);
             if (pending_.empty()) break;
             next = std::move(pending_.front());

@@ -40,13 +40,16 @@ class TApplication : public TComponent {
 
     TForm* MainForm() const { return mainForm_; }
 
-    // Shows the main form and runs the message loop until it closes; the exit code.
+    // Shows the main form and runs the message loop until it closes; the exit
+    // code. Returns 0 at once where SIGTERM or SIGINT came before (while a
+    // start-up box ran its own loop, say): the program was asked to end.
     int Run();
 
     // Reports the exception in the standard message box and returns. Never throws.
     void HandleException(std::exception_ptr Error) noexcept;
     // Shows Message with an error icon and one button. While a box is open, further
-    // messages wait and are shown one after another when it closes.
+    // messages wait and are shown one after another when it closes. Once a
+    // signal has asked the program to end, no box is shown.
     void ShowException(std::string_view Message) noexcept;
 
     // How many boxes are open right now (0 or 1) and how many messages wait.
@@ -61,6 +64,7 @@ class TApplication : public TComponent {
     std::unique_ptr<TTermination> termination_;
     TForm* mainForm_ = nullptr;
     int openBoxes_ = 0;
+    bool ending_ = false;  // a signal asked the program to end
     std::deque<std::string> pending_;
     std::size_t dropped_ = 0;  // messages beyond pending_'s bound, counted only
 };

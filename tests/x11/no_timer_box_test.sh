@@ -148,4 +148,23 @@ for limit in $limits; do
     [ "$XS_EXIT" = 0 ] || fail "limit $limit: SIGTERM: exit code $XS_EXIT"
     echo "start-up limit $limit: context menu drawn, SIGTERM ends it"
 done
+
+# 4. SIGTERM while the start-up box is open ends the program: no main window
+# after the box, and no wait for the watchdog.
+if [ -n "$limits" ]; then
+    xs_launch bash -c 'for fd in $(ls /proc/$$/fd); do [ "$fd" -le 2 ] || eval "exec $fd>&-"; done
+        exec prlimit --nofile=12: "$0"' "$program" 2>/dev/null
+    pid=$XS_PID
+    box=""
+    find_start_box() { box=$(xdotool search --all --onlyvisible --pid "$pid" --name '.*' 2>/dev/null | head -n 1); [ -n "$box" ]; }
+    xs_wait_until 10 find_start_box || fail "limit 12: no box"
+    [ "$(xdotool getwindowname "$box")" != "Тиволан" ] || fail "limit 12: the main window came before the box"
+    xs_wait_until 10 drawn || fail "limit 12: the start-up box is not drawn"
+    kill -TERM "$pid"
+    xs_wait_exit "$pid" 3
+    [ "$XS_EXIT" = 0 ] || fail "SIGTERM at the start-up box: exit code $XS_EXIT"
+    ! grep -q "did not close within" "$XS_TMP/program.log" ||
+        fail "SIGTERM at the start-up box: the watchdog ended it: $(cat "$XS_TMP/program.log")"
+    echo "SIGTERM at the start-up box: exit code 0, without the watchdog"
+fi
 echo "PASS"
