@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/descriptor_reserve.h"
 #include "platform/form.h"
@@ -32,7 +33,13 @@ namespace {
 constexpr std::size_t kMaxPendingMessages = 64;
 
 QtMessageHandler previousHandler = nullptr;
-QStringList heldStartupMessages;
+// The messages held back while Qt starts; those of the window system's
+// plugins are the ones a failure names as its reason.
+struct HeldMessage {
+    QString text;
+    bool windowSystem = false;
+};
+std::vector<HeldMessage> heldStartupMessages;
 
 // The program's name before its messages, as set by the program before the
 // application object exists; taken once, so that reporting needs no memory.
@@ -54,26 +61,35 @@ void printLine(const char* Text) {
 // The window system's plugins complain under their own categories, or as an
 // uncategorised message: the Wayland plugin's "Failed to create wl_display" is
 // a critical message in Qt 6.4 and a warning in Qt 6.8.
-bool fromWindowSystem(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtDebugMsg) return false;
+bool fromWindowSystem(const QMessageLogContext& context, const QString& text) {
     const char* category = context.category;
     if (category && std::strncmp(category, "qt.qpa", 6) == 0) return true;
-    const bool uncategorised = !category || std::strcmp(category, "default") == 0;
-    return uncategorised && text.startsWith(QLatin1String("Failed to create wl_display"));
+    return text.startsWith(QLatin1String("Failed to create wl_display"));
+}
+
+bool uncategorised(const QMessageLogContext& context) {
+    return !context.category || std::strcmp(context.category, "default") == 0;
 }
 
 // While Qt starts, a failure to reach the window system ends in qFatal and an
 // abort with a long text; say it in one line and exit instead.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        const QString reason =
-            heldStartupMessages.isEmpty() ? text.section('\n', 0, 0) : heldStartupMessages.first();
+        QString reason = text.section('\n', 0, 0);
+        for (const HeldMessage& held : heldStartupMessages) {
+            if (held.windowSystem) {
+                reason = held.text;
+                break;
+            }
+        }
         failStartup("cannot open a window: " + reason);
     }
-    // The window system's own complaints are held back: the first one is the
-    // reason given if start-up fails, and all are passed on if it does not.
-    if (fromWindowSystem(type, context, text)) {
-        heldStartupMessages.append(text);
+    // The window system's complaints and the uncategorised ones (where
+    // linuxfb says it found no frame buffer) are held back: one line is said
+    // if start-up fails, and all are passed on if it does not.
+    const bool windowSystem = fromWindowSystem(context, text);
+    if (type != QtDebugMsg && (windowSystem || uncategorised(context))) {
+        heldStartupMessages.push_back({text, windowSystem});
         return;
     }
     if (previousHandler) previousHandler(type, context, text);
@@ -91,9 +107,14 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
     ChooseWindowBuffers();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
+    // A platform that started without a screen (linuxfb with no frame buffer)
+    // would end in qFatal at the first window.
+    if (!QGuiApplication::primaryScreen())
+        failStartup("cannot open a window: the " + QGuiApplication::platformName() +
+                    " platform has no screen");
     qInstallMessageHandler(previousHandler);
-    for (const QString& message : std::exchange(heldStartupMessages, {}))
-        qWarning("%s", qPrintable(message));
+    for (const HeldMessage& message : std::exchange(heldStartupMessages, {}))
+        qWarning("%s", qPrintable(message.text));
     return qt;
 }
 

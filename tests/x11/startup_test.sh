@@ -47,6 +47,9 @@ expect_one_line "wayland, no compositor" "tivolan: cannot open a window: *wl_dis
     -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-none XDG_RUNTIME_DIR="$wayland_runtime"
 expect_one_line "wayland asked for in an X session" "tivolan: cannot open a window: *wl_display*" "" \
     -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$wayland_runtime"
+# A platform that starts without a screen.
+expect_one_line "linuxfb, no frame buffer" "tivolan: cannot open a window: *" "" \
+    QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0
 
 # Below the limit 3 + needed, each limit is refused with the count it leaves.
 for limit in 5 6 9 $((2 + needed)); do
