@@ -8,17 +8,21 @@ namespace platform {
 
 namespace {
 
-int fit(int Start, int Length, int AreaStart, int AreaLength) {
-    const std::int64_t last =
-        std::int64_t{AreaStart} + std::max<std::int64_t>(0, std::int64_t{AreaLength} - Length);
-    return static_cast<int>(std::clamp<std::int64_t>(Start, AreaStart, last));
+// Inside the area where it fits; else from its start (Far false) or ending at
+// its end (Far true).
+int fit(int Start, int Length, int AreaStart, int AreaLength, bool Far) {
+    const std::int64_t start = AreaStart, length = Length, areaLength = AreaLength;
+    if (length > areaLength) return static_cast<int>(Far ? start + areaLength - length : start);
+    return static_cast<int>(std::clamp<std::int64_t>(Start, start, start + areaLength - length));
 }
 
 }  // namespace
 
 QPoint FitInto(QPoint TopLeft, QSize Size, const QRect& Area) {
-    return {fit(TopLeft.x(), Size.width(), Area.x(), Area.width()),
-            fit(TopLeft.y(), Size.height(), Area.y(), Area.height())};
+    // Too wide, it ends at the area's right edge, where the title bar has its
+    // close button; too tall, it starts at the top, title bar and all.
+    return {fit(TopLeft.x(), Size.width(), Area.x(), Area.width(), true),
+            fit(TopLeft.y(), Size.height(), Area.y(), Area.height(), false)};
 }
 
 }  // namespace platform

@@ -9,9 +9,11 @@
 namespace platform {
 
 // The top-left corner for a frame of Size at TopLeft, moved as little as
-// needed to lie inside Area; on an axis where the frame is larger than Area it
-// starts where Area starts. (A QRect of the frame could overflow: the place
-// and size are whatever the program asked for.)
+// needed to lie inside Area. A frame wider than Area ends where Area ends, so
+// that the close button at the title bar's right stays on the screen; one
+// taller than Area starts where Area starts, so that the title bar does. (A
+// QRect of the frame could overflow: the place and size are whatever the
+// program asked for.)
 QPoint FitInto(QPoint TopLeft, QSize Size, const QRect& Area);
 
 }  // namespace platform
