@@ -217,6 +217,13 @@ void TApplication::showBox(const std::string& Message) {
     // reserve's: under X11 with MIT-SHM a window with none for its buffer is
     // never drawn, and its icon and Qt's D-Bus thread take some too.
     const descriptors::LendToWindows lend;
+    // Where the limit was lowered below the descriptors in use, giving the
+    // reserve up frees no number the windows may use, and a box whose buffer
+    // needs one would wait for it for ever: the message goes to stderr instead.
+    if (WindowBuffersNeedDescriptors() && !descriptors::Free(1)) {
+        printLine(Message.c_str());
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(Message), QMessageBox::Ok,
                     parent);
     ++openBoxes_;

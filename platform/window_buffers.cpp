@@ -4,6 +4,7 @@
 #include "platform/window_buffers.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 #include <cstring>
@@ -62,6 +63,11 @@ void chooseX11Images() {
 void ChooseWindowBuffers() {
     chooseWaylandBuffers();
     chooseX11Images();
+}
+
+bool WindowBuffersNeedDescriptors() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           !qEnvironmentVariableIsSet(kNoSharedImages);
 }
 
 }  // namespace platform

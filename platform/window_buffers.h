@@ -13,4 +13,8 @@ namespace platform {
 //   keeps shared memory.
 void ChooseWindowBuffers();
 
+// Whether a window shown now needs a descriptor for its buffer: under X11 with
+// MIT-SHM, where the buffer is shared memory the server is handed.
+bool WindowBuffersNeedDescriptors();
+
 }  // namespace platform

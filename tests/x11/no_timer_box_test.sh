@@ -100,6 +100,33 @@ xs_wait_until 5 moved || fail "the circle does not move after the interval was t
 [ "$(timer_count "$pid")" = "$running" ] || fail "no timer after the interval was typed"
 echo "the circle moves again"
 
+# 2b. A limit below the descriptors in use: not even the reserve gives the
+# windows a number they may use. Over the connection the box needs none: it
+# is drawn and Return closes it. With MIT-SHM it would wait for its buffer for
+# ever: the message goes to stderr instead. Either way the program goes on.
+click "$main" 130 428  # Стоп
+xs_wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
+prlimit --pid "$pid" --nofile=3: || fail "prlimit could not lower the limit"
+click "$main" 45 428  # Пуск
+said() { grep -q "^tivolan: Not enough timers available$" "$XS_TMP/program.log"; }
+if [ "${QT_XCB_NO_MITSHM:-}" = 0 ]; then
+    xs_wait_until 5 said || fail "below the descriptors in use: not said: $(tail -c 2000 "$XS_TMP/program.log")"
+    sleep 0.5
+    [ -z "$(other_windows "$pid" "$main")" ] || fail "below the descriptors in use: a window was shown"
+    echo "below the descriptors in use: said on stderr, no box"
+else
+    xs_wait_until 10 find_box || fail "below the descriptors in use: no box"
+    xs_wait_until 10 drawn || fail "below the descriptors in use: the box is not drawn"
+    xdotool windowactivate --sync "$box" key --clearmodifiers Return
+    xs_wait_until 5 box_gone || fail "below the descriptors in use: Return did not close the box"
+    echo "below the descriptors in use: the box drawn, Return closed it"
+fi
+prlimit --pid "$pid" --nofile="$soft": || fail "prlimit could not raise the limit"
+click "$main" 500 426 && xdotool key End BackSpace && xdotool type 9
+field_shot "$XS_TMP/field0.png"
+xs_wait_until 5 moved || fail "the circle does not move after the limit was raised again"
+echo "below the descriptors in use: the circle moves again once the limit is raised"
+
 kill -TERM "$pid"
 xs_wait_exit "$pid" 5
 [ "$XS_EXIT" = 0 ] || fail "SIGTERM: exit code $XS_EXIT"
