@@ -6,15 +6,18 @@
 
 namespace platform {
 
-// How long a session bus has to answer the first line of its handshake.
+// How long a session bus has to answer the whole handshake, every entry of
+// its address tried included.
 inline constexpr std::chrono::milliseconds kSessionBusWait{1500};
 
-// To be called before Qt starts. If the session bus (DBUS_SESSION_BUS_ADDRESS,
-// or $XDG_RUNTIME_DIR/bus when that is not set) is a unix socket that accepts
-// a connection but does not answer the authentication request within Wait,
-// points DBUS_SESSION_BUS_ADDRESS at an address that fails at once, so the
-// program goes on without the bus (the caller says so). A bus that answers,
-// refuses or is not a unix socket is left as it is. Whether it was avoided.
+// To be called before Qt starts. The session bus (DBUS_SESSION_BUS_ADDRESS,
+// or $XDG_RUNTIME_DIR/bus when that is not set) is tried as libdbus tries it,
+// entry by entry (unix path or abstract name, tcp, nonce-tcp), up to the answer
+// to Hello. Where one accepts a connection and then leaves a step unanswered
+// until Wait has passed, DBUS_SESSION_BUS_ADDRESS is pointed at an address
+// that fails at once, so the program goes on without the bus (the caller says
+// so). A bus that answers, refuses or closes, and a transport not probed here
+// (unixexec, autolaunch), is left as it is. Whether it was avoided.
 bool AvoidSilentSessionBus(std::chrono::milliseconds Wait = kSessionBusWait);
 
 }  // namespace platform

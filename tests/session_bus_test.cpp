@@ -1,74 +1,124 @@
 // The session bus probe: which buses the program avoids (those that accept and
-// stay silent) and which it leaves alone (answering, closing, refusing, not a
-// unix socket), with real sockets served by a thread of the test.
+// then leave any step of the handshake up to Hello unanswered) and which it
+// leaves alone (answering, closing, refusing, a transport it does not probe),
+// over unix, tcp and nonce-tcp, with real sockets served by a thread of the test.
 #include "platform/session_bus.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-enum class Server { Silent, Answers, Closes, None };
+// What the bus does: nothing at all; answer the handshake and Hello; answer
+// the AUTH line and nothing after; refuse the mechanism; close at once; or
+// nothing listens.
+enum class Server { Silent, Answers, AuthOnly, Rejects, Closes, None };
+enum class Where { Path, Abstract, Tcp };
 
-// A listening unix socket at a path or an abstract name, served by a thread.
+// A listening socket, unix at a path or an abstract name or tcp on the
+// loopback, served by a thread.
 class Bus {
   public:
-    Bus(Server kind, const std::string& name, bool abstract) : kind_(kind) {
+    Bus(Server kind, Where where, const std::string& name) : kind_(kind) {
         if (kind == Server::None) return;
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un where{};
-        where.sun_family = AF_UNIX;
-        const std::size_t offset = abstract ? 1 : 0;
-        std::memcpy(where.sun_path + offset, name.data(), name.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
-                                                   name.size() + (abstract ? 0 : 1));
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&where), length) != 0 || ::listen(fd_, 4) != 0)
-            ADD_FAILURE() << "cannot listen on " << name << ": " << std::strerror(errno);
+        if (where == Where::Tcp) {
+            fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t size = sizeof at;
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+                ::listen(fd_, 4) != 0 ||
+                ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+                ADD_FAILURE() << "cannot listen on the loopback: " << std::strerror(errno);
+            port_ = ntohs(at.sin_port);
+        } else {
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un at{};
+            at.sun_family = AF_UNIX;
+            const std::size_t offset = where == Where::Abstract ? 1 : 0;
+            std::memcpy(at.sun_path + offset, name.data(), name.size());
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                       name.size() + (offset ? 0 : 1));
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), length) != 0 || ::listen(fd_, 4) != 0)
+                ADD_FAILURE() << "cannot listen on " << name << ": " << std::strerror(errno);
+        }
         if (kind == Server::Silent) return;  // the kernel accepts; nobody reads
-        serving_ = std::thread([this] {
-            const int client = ::accept(fd_, nullptr, nullptr);
-            if (client < 0) return;
-            if (kind_ == Server::Answers) {
-                char line[256];
-                [[maybe_unused]] const auto got = ::read(client, line, sizeof line);
-                const char ok[] = "OK 0123456789abcdef0123456789abcdef\r\n";
-                [[maybe_unused]] const auto sent = ::write(client, ok, sizeof ok - 1);
-                // Held open until the test ends, as a bus would.
-                char rest;
-                [[maybe_unused]] const auto end = ::read(client, &rest, 1);
-            }
-            ::close(client);
-        });
+        serving_ = std::thread([this] { serve(); });
     }
     ~Bus() {
         if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+        if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
         if (serving_.joinable()) serving_.join();
+        if (client_ >= 0) ::close(client_);
         if (fd_ >= 0) ::close(fd_);
     }
+    int Port() const { return port_; }
 
   private:
+    void serve() {
+        client_ = ::accept(fd_, nullptr, nullptr);
+        if (client_ < 0) return;
+        if (kind_ == Server::Closes) {
+            ::close(client_.exchange(-1));
+            return;
+        }
+        // Reads until Text has come (counted from the start), or the end.
+        std::string got;
+        const auto until = [&](std::string_view text) {
+            char buffer[256];
+            while (got.find(text) == std::string::npos) {
+                const auto n = ::read(client_, buffer, sizeof buffer);
+                if (n <= 0) return false;
+                got.append(buffer, static_cast<std::size_t>(n));
+            }
+            return true;
+        };
+        const auto say = [this](std::string_view text) {
+            [[maybe_unused]] const auto sent = ::write(client_, text.data(), text.size());
+        };
+        if (!until("\r\n")) return;
+        if (kind_ == Server::Rejects) {
+            say("REJECTED EXTERNAL\r\n");
+        } else {
+            say("OK 0123456789abcdef0123456789abcdef\r\n");
+            // The Hello call ends with its member's name and padding.
+            if (kind_ == Server::Answers && until("BEGIN\r\n") && until("Hello")) say("l\2\1\1");
+        }
+        // Held open until the test ends, as a bus would.
+        until(std::string(1, '\xff') + "never");
+    }
+
     Server kind_;
     int fd_ = -1;
+    std::atomic<int> client_{-1};
+    int port_ = 0;
     std::thread serving_;
 };
 
 struct Case {
     const char* name;
     Server server;
-    bool abstract;
-    // The address given, with @ standing for the socket's name; null: not set.
+    Where where;
+    // The address given: @ stands for the socket's name, # for its tcp port,
+    // $ for the nonce file; null: not set.
     const char* address;
     bool runtimeBus;  // the socket is $XDG_RUNTIME_DIR/bus
     bool avoided;
@@ -109,20 +159,29 @@ class SessionBus : public testing::TestWithParam<Case> {
 TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
     const Case& c = GetParam();
     // A name with a character that needs escaping in an address.
-    const std::string name =
-        c.abstract ? dir_ + "/abstract bus" : dir_ + (c.runtimeBus ? "/bus" : "/a,bus");
-    const Bus bus(c.server, name, c.abstract);
+    const std::string name = c.where == Where::Abstract ? dir_ + "/abstract bus"
+                                                        : dir_ + (c.runtimeBus ? "/bus" : "/a,bus");
+    const Bus bus(c.server, c.where, name);
+    const std::string nonceFile = dir_ + "/nonce";
+    std::ofstream(nonceFile, std::ios::binary) << "0123456789abcdef";
     std::string given;
     if (c.address) {
-        given = c.address;
-        std::string escaped;
-        for (const char ch : name) {
-            if (ch == ',' || ch == ' ')
-                escaped += ch == ',' ? "%2c" : "%20";
-            else
-                escaped += ch;
+        for (const char* p = c.address; *p; ++p) {
+            if (*p == '@') {
+                for (const char ch : name) {
+                    if (ch == ',' || ch == ' ')
+                        given += ch == ',' ? "%2c" : "%20";
+                    else
+                        given += ch;
+                }
+            } else if (*p == '#') {
+                given += std::to_string(bus.Port());
+            } else if (*p == '$') {
+                given += nonceFile;
+            } else {
+                given += *p;
+            }
         }
-        if (const auto at = given.find('@'); at != std::string::npos) given.replace(at, 1, escaped);
         setenv("DBUS_SESSION_BUS_ADDRESS", given.c_str(), 1);
     } else {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -146,20 +205,41 @@ TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
 INSTANTIATE_TEST_SUITE_P(
     Buses, SessionBus,
     testing::Values(
-        Case{"SilentPath", Server::Silent, false, "unix:path=@", false, true},
-        Case{"SilentPathWithGuid", Server::Silent, false, "unix:path=@,guid=0123", false, true},
-        Case{"SilentFirstOfTwo", Server::Silent, false, "unix:path=@;unix:path=/nonexistent", false,
+        Case{"SilentPath", Server::Silent, Where::Path, "unix:path=@", false, true},
+        Case{"SilentPathWithGuid", Server::Silent, Where::Path, "unix:path=@,guid=0123", false,
              true},
-        Case{"SilentAbstract", Server::Silent, true, "unix:abstract=@", false, true},
-        Case{"SilentRuntimeBus", Server::Silent, false, nullptr, true, true},
-        Case{"AnsweringPath", Server::Answers, false, "unix:path=@", false, false},
-        Case{"AnsweringAbstract", Server::Answers, true, "unix:abstract=@", false, false},
-        Case{"AnsweringRuntimeBus", Server::Answers, false, nullptr, true, false},
-        Case{"ClosingPath", Server::Closes, false, "unix:path=@", false, false},
-        Case{"NothingListens", Server::None, false, "unix:path=@", false, false},
-        Case{"NotUnix", Server::Silent, false, "tcp:host=localhost,port=1", false, false},
-        Case{"Empty", Server::Silent, false, "", false, false},
-        Case{"NoAddressNoRuntimeBus", Server::None, false, nullptr, true, false}),
+        Case{"SilentFirstOfTwo", Server::Silent, Where::Path, "unix:path=@;unix:path=/nonexistent",
+             false, true},
+        Case{"SilentAfterOneRefused", Server::Silent, Where::Path,
+             "unix:path=/nonexistent;unix:path=@", false, true},
+        Case{"SilentAbstract", Server::Silent, Where::Abstract, "unix:abstract=@", false, true},
+        Case{"SilentRuntimeBus", Server::Silent, Where::Path, nullptr, true, true},
+        Case{"SilentTcp", Server::Silent, Where::Tcp, "tcp:host=127.0.0.1,port=#", false, true},
+        Case{"SilentTcpByName", Server::Silent, Where::Tcp, "tcp:host=localhost,port=#,family=ipv4",
+             false, true},
+        Case{"SilentNonceTcp", Server::Silent, Where::Tcp,
+             "nonce-tcp:host=127.0.0.1,port=#,noncefile=$", false, true},
+        Case{"OnlyTheAuthLineAnswered", Server::AuthOnly, Where::Path, "unix:path=@", false, true},
+        Case{"OnlyTheAuthLineAnsweredTcp", Server::AuthOnly, Where::Tcp,
+             "tcp:host=127.0.0.1,port=#", false, true},
+        Case{"AnsweringPath", Server::Answers, Where::Path, "unix:path=@", false, false},
+        Case{"AnsweringAbstract", Server::Answers, Where::Abstract, "unix:abstract=@", false,
+             false},
+        Case{"AnsweringRuntimeBus", Server::Answers, Where::Path, nullptr, true, false},
+        Case{"AnsweringTcp", Server::Answers, Where::Tcp, "tcp:host=127.0.0.1,port=#", false,
+             false},
+        Case{"AnsweringNonceTcp", Server::Answers, Where::Tcp,
+             "nonce-tcp:host=127.0.0.1,port=#,noncefile=$", false, false},
+        Case{"RejectingTheMechanism", Server::Rejects, Where::Path, "unix:path=@", false, false},
+        Case{"ClosingPath", Server::Closes, Where::Path, "unix:path=@", false, false},
+        Case{"NothingListens", Server::None, Where::Path, "unix:path=@", false, false},
+        Case{"TcpRefused", Server::None, Where::Tcp, "tcp:host=127.0.0.1,port=1", false, false},
+        Case{"NonceFileMissing", Server::Silent, Where::Tcp,
+             "nonce-tcp:host=127.0.0.1,port=#,noncefile=/nonexistent", false, false},
+        Case{"TransportNotProbed", Server::Silent, Where::Path, "unixexec:path=/bin/false", false,
+             false},
+        Case{"Empty", Server::Silent, Where::Path, "", false, false},
+        Case{"NoAddressNoRuntimeBus", Server::None, Where::Path, nullptr, true, false}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
