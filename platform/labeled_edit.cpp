@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
 
@@ -58,9 +60,25 @@ TLabeledEdit::TLabeledEdit(TComponent* Owner) : TWinControl(Owner, new QLineEdit
     for (QObject* child : edit()->children())
         if (child->inherits("QWidgetLineControl")) new SteadyCursor(child, edit());
     QObject::connect(edit(), &QLineEdit::textChanged, edit(), [this](const QString& text) {
+        const bool wasLong = text_.size() >= kHistoryCutLength;
         text_ = text;
+        if (wasLong && text.size() < kHistoryCutLength)
+            // After Qt has finished the change that emitted this.
+            QMetaObject::invokeMethod(
+                edit(), [this] { cutHistory(); }, Qt::QueuedConnection);
         Invoke(OnChange, this);
     });
+}
+
+void TLabeledEdit::cutHistory() {
+    // Setting the text clears Qt's undo history; the text is the same, so
+    // nobody is told of a change, and the cursor goes back where it was.
+    QLineEdit* e = edit();
+    if (e->text().size() >= kHistoryCutLength) return;
+    const int cursor = e->cursorPosition();
+    const QSignalBlocker quiet(e);
+    e->setText(e->text());
+    e->setCursorPosition(cursor);
 }
 
 TLabeledEdit::~TLabeledEdit() { delete label_.label_.data(); }

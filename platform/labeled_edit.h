@@ -52,6 +52,13 @@ class TLabeledEdit : public TWinControl {
     // blinking: each blink repaints the whole line, and a line this long
     // takes longer than a frame to draw.
     static constexpr qsizetype kSteadyCursorLength = 10'000;
+    // Qt's undo history keeps a step for every character a change
+    // inserts or removes, and never lets go of them: each 10 MB paste replaced
+    // by a digit kept 320 MB more. When a text of this many characters or more
+    // gives way to a shorter one, the history is cut there: undo then starts
+    // from the short text, and the next long text reuses the room (Qt keeps
+    // it) instead of taking more.
+    static constexpr qsizetype kHistoryCutLength = 10'000;
 
     TNotifyEvent OnChange;
     void SetParent(TWinControl* Parent) override;
@@ -63,6 +70,7 @@ class TLabeledEdit : public TWinControl {
     friend class TBoundLabel;
     QLineEdit* edit() const;
     void placeLabel();
+    void cutHistory();
 
     TBoundLabel label_;
     QString text_;  // a shared copy of the edit's text, so Text() can hand out a view

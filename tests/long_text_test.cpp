@@ -129,4 +129,37 @@ TEST_F(LongTextTest, EditingCopyingAndUndoWork) {
     EXPECT_EQ(StepX, 4);
 }
 
+TEST_F(LongTextTest, ALongTextGivingWayToAShortOneCutsTheUndoHistory) {
+    QLineEdit* first = edit(form->LabeledEdit1);
+    // An ordinary text keeps its history: a paste over typed digits is undone.
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_1);
+    QTest::keyClick(first, Qt::Key_2);
+    paste(form->LabeledEdit1, "34");
+    QCoreApplication::processEvents();
+    QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), "12");
+
+    // A long one replaced by a digit: the digit is where undo starts.
+    paste(form->LabeledEdit1, QString(TLabeledEdit::kHistoryCutLength, QChar('0')));
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(first, Qt::Key_7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->text(), "7");
+    EXPECT_EQ(StepX, 7);
+    EXPECT_FALSE(first->isUndoAvailable());
+    EXPECT_EQ(first->cursorPosition(), 1);
+    QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), "7");
+
+    // One character short of long: the history stays.
+    paste(form->LabeledEdit1, QString(TLabeledEdit::kHistoryCutLength - 1, QChar('0')));
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(first, Qt::Key_8);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first->isUndoAvailable());
+    QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(first->text().size(), TLabeledEdit::kHistoryCutLength - 1);
+}
+
 }  // namespace

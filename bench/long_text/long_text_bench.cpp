@@ -1,6 +1,8 @@
 // Long text in the focused first edit: pastes TIVOLAN_TEXT_MB megabytes of
 // digits through the clipboard, then counts ticks for 3 s with the circle
-// moving at 5 ms. Prints paste time, ticks, resident and peak memory.
+// moving at 5 ms; then types one digit over the whole text, and pastes and
+// replaces it twice more. Prints paste time, ticks, resident and peak memory,
+// and what stays resident after the replacements.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -61,11 +63,32 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(3000, Qt::PreciseTimer, [=, &ticks] {
             const double seconds = static_cast<double>(window->nsecsElapsed()) / 1e9;
             delete window;
+            const long rssLong = statusKb("VmRSS:");
+            const long peakLong = statusKb("VmHWM:");
+            // Then the long text gives way to one digit, typed over all of it.
+            const auto replace = [edit] {
+                edit->selectAll();
+                edit->insert(QStringLiteral("1"));
+                QApplication::processEvents();
+                QApplication::processEvents();
+            };
+            replace();
+            const long rssReplaced = statusKb("VmRSS:");
+            // Pasted and replaced twice more: what the edit keeps must not pile up.
+            for (int round = 0; round < 2; ++round) {
+                edit->selectAll();
+                edit->paste();
+                QApplication::processEvents();
+                replace();
+            }
             std::printf(
-                "text %.1f MB: paste %.0f ms, ticks per 3 s %.0f, RSS %ld -> %ld MB, peak %ld MB\n",
+                "text %.1f MB: paste %.0f ms, ticks per 3 s %.0f, RSS %ld -> %ld MB, peak %ld MB; "
+                "replaced by \"1\": RSS %ld MB; after two more pastes, each replaced: RSS %ld MB, "
+                "peak %ld MB\n",
                 static_cast<double>(size) / 1048576.0, pasteMs,
-                static_cast<double>(ticks) * 3.0 / seconds, rssBefore / 1024,
-                statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
+                static_cast<double>(ticks) * 3.0 / seconds, rssBefore / 1024, rssLong / 1024,
+                peakLong / 1024, rssReplaced / 1024, statusKb("VmRSS:") / 1024,
+                statusKb("VmHWM:") / 1024);
             std::fflush(stdout);
             QApplication::quit();
         });
