@@ -15,8 +15,9 @@ QString toQString(std::string_view Text) {
 
 }  // namespace
 
-void SetIdentity(std::string_view DesktopEntry, std::string_view IconName,
-                 std::string_view FallbackImages) {
+void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
+                 std::string_view IconName, std::string_view FallbackImages) {
+    QGuiApplication::setApplicationDisplayName(toQString(DisplayName));
     QGuiApplication::setDesktopFileName(toQString(DesktopEntry));
     QIcon fallback;
     const QDir images(toQString(FallbackImages));

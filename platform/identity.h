@@ -7,11 +7,13 @@
 namespace platform {
 
 // Call once the application object exists, before the first form is shown.
-// DesktopEntry is the desktop entry's name without ".desktop"; it becomes the
+// DisplayName is the program's name as people read it: Qt gives it to a window
+// with no title of its own (a message box shown while the main window is
+// still being built). DesktopEntry is the desktop entry's name without ".desktop"; it becomes the
 // Wayland app id and the X11 window's desktop file property. The icon is
 // IconName from the user's icon theme where the theme has it, else the images
 // in the Qt resource folder FallbackImages (one per size).
-void SetIdentity(std::string_view DesktopEntry, std::string_view IconName,
-                 std::string_view FallbackImages);
+void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
+                 std::string_view IconName, std::string_view FallbackImages);
 
 }  // namespace platform

@@ -13,8 +13,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName("tivolan");
     platform::TApplication application(argc, argv);
     application.Initialize();
-    // The desktop entry's name: the window is tied to it and shows its icon.
-    platform::SetIdentity("org.tivolan.tivolan", "org.tivolan.tivolan", ":/icons");
+    // The program's name, and the desktop entry's: the window is tied to it
+    // and shows its icon.
+    platform::SetIdentity("Тиволан", "org.tivolan.tivolan", "org.tivolan.tivolan", ":/icons");
     application.CreateForm(Form1);
     return application.Run();
 }

@@ -150,10 +150,14 @@ for limit in $limits; do
     window=""
     found() { window=$(first); [ -n "$window" ]; }
     xs_wait_until 10 found || fail "limit $limit: no window"
-    if [ "$(xdotool getwindowname "$window")" != "Тиволан" ]; then
+    if xs_is_box "$window"; then
         box=$window
+        # Titled after the program, though the main window is not there yet.
+        [ "$(xdotool getwindowname "$box")" = "Тиволан" ] ||
+            fail "limit $limit: the start-up box's title is $(xdotool getwindowname "$box")"
         xs_wait_until 10 drawn || fail "limit $limit: the start-up box is not drawn"
         xdotool windowactivate --sync "$box" key --clearmodifiers Return
+        xs_wait_gone "$pid" "$box" 5 || fail "limit $limit: Return did not close the start-up box"
         echo "start-up limit $limit: no timer, the box said so"
     fi
     main=$(xs_find_window "Тиволан")
@@ -185,7 +189,7 @@ if [ -n "$limits" ]; then
     box=""
     find_start_box() { box=$(xdotool search --all --onlyvisible --pid "$pid" --name '.*' 2>/dev/null | head -n 1); [ -n "$box" ]; }
     xs_wait_until 10 find_start_box || fail "limit 12: no box"
-    [ "$(xdotool getwindowname "$box")" != "Тиволан" ] || fail "limit 12: the main window came before the box"
+    xs_is_box "$box" || fail "limit 12: the main window came before the box"
     xs_wait_until 10 drawn || fail "limit 12: the start-up box is not drawn"
     kill -TERM "$pid"
     xs_wait_exit "$pid" 3

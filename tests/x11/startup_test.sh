@@ -82,8 +82,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$first" ] || fail "--nofile=$((3 + needed)): no window ($(cat "$XS_TMP/program.log"))"
-if [ "$(xdotool getwindowname "$first")" != "Тиволан" ]; then
+if xs_is_box "$first"; then
     xdotool windowactivate --sync "$first" key --clearmodifiers Return
+    xs_wait_gone "$child" "$first" 5 || fail "Return did not close the no-timer box"
     echo "--nofile=$((3 + needed)): the no-timer box came first; Return closed it"
 fi
 window=$(xs_find_window "Тиволан")

@@ -91,6 +91,24 @@ xs_geometry() {
         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
 
+# True when window $1 is a message box, not the main window: both are titled
+# after the program, and only the main window is 400 pixels wide or more.
+xs_is_box() {
+    local w
+    read -r _ _ w _ < <(xs_geometry "$1")
+    [ "${w:-0}" -lt 400 ]
+}
+
+# Waits up to $3 s until process $1 shows window $2 no more.
+xs_wait_gone() {
+    shown() { xdotool search --all --onlyvisible --pid "$1" --name '.*' 2>/dev/null | grep -qx "$2"; }
+    local deadline=$((SECONDS + $3))
+    while shown "$1" "$2"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
 # Takes a screenshot of the whole screen into $1 (PNG).
 xs_screenshot() {
     xwd -silent -root | /usr/bin/convert xwd:- -depth 8 "png:$1"
