@@ -30,17 +30,19 @@ grep -q 'libEGL_mesa' "$tmp/maps" && fail "Mesa's EGL was loaded for a shared-me
 echo "peak memory: $(cat "$tmp/peak") kB"
 
 # From the second second on: commits of the window's surface, and frame
-# callbacks done (a frame callback is a wl_callback asked for by wl_surface.frame).
+# callbacks done (a frame callback is a wl_callback asked for by wl_surface.frame,
+# before that second too: one asked for just before it may be done within it).
 read -r commits callbacks span < <(awk '
     match($0, /^\[ *[0-9.]+\]/) {
         t = substr($0, 2, RLENGTH - 2) + 0
         if (!start) start = t
+        if (match($0, /wl_surface[@#][0-9]+\.frame\(new id wl_callback[@#][0-9]+\)/)) {
+            id = $0; sub(/.*new id wl_callback[@#]/, "", id); sub(/\).*/, "", id); pending[id] = 1
+        }
         if (t < start + 1000) next
         if (!first) first = t
         last = t
-        if (match($0, /wl_surface[@#][0-9]+\.frame\(new id wl_callback[@#][0-9]+\)/)) {
-            id = $0; sub(/.*new id wl_callback[@#]/, "", id); sub(/\).*/, "", id); pending[id] = 1
-        } else if (match($0, /wl_surface[@#][0-9]+\.commit\(\)/)) {
+        if (match($0, /wl_surface[@#][0-9]+\.commit\(\)/)) {
             commits++
         } else if (match($0, /wl_callback[@#][0-9]+\.done\(/)) {
             id = $0; sub(/.*wl_callback[@#]/, "", id); sub(/\..*/, "", id)
