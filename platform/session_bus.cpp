@@ -3,9 +3,11 @@
 // without one.
 #include "platform/session_bus.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,10 +135,17 @@ enum class Reach { Refused, Silent, Connected };
 Reach connectTo(const Socket& s, const sockaddr* where, socklen_t length,
                 Clock::time_point deadline) {
     if (s.fd() < 0) return Reach::Refused;
-    if (::connect(s.fd(), where, length) == 0) return Reach::Connected;
-    // A full backlog or a peer that never completes the handshake is silence;
-    // a refusal libdbus reports at once, and goes on to the next entry.
-    if (errno != EAGAIN && errno != EINPROGRESS) return Reach::Refused;
+    for (;;) {
+        if (::connect(s.fd(), where, length) == 0) return Reach::Connected;
+        // A unix socket whose backlog is full refuses for now; libdbus would
+        // wait there, so it is tried again until the deadline: silence.
+        if (errno != EAGAIN) break;
+        if (Clock::now() >= deadline) return Reach::Silent;
+        ::poll(nullptr, 0, 10);
+    }
+    // A peer that never completes the connection is silence as well; a
+    // refusal libdbus reports at once, and goes on to the next entry.
+    if (errno != EINPROGRESS) return Reach::Refused;
     if (!waitFor(s.fd(), POLLOUT, deadline)) return Reach::Silent;
     int error = 0;
     socklen_t size = sizeof error;
@@ -161,18 +169,66 @@ Reach connectUnix(const Entry& entry, Socket& out, Clock::time_point deadline) {
     return connectTo(out, reinterpret_cast<const sockaddr*>(&where), length, deadline);
 }
 
+// The addresses of Host and Port, looked up within the deadline: a name
+// server that does not answer would hold libdbus as long. Null where there
+// are none, or the deadline passed (then Late is set).
+addrinfo* lookUp(const std::string& Host, const std::string& Port, int Family,
+                 Clock::time_point deadline, bool& Late) {
+    // Kept alive on the heap: a lookup that cannot be cancelled still writes
+    // into them when it ends, so then they are left to it.
+    struct Lookup {
+        std::string host, port;
+        addrinfo hints{};
+        gaicb request{};
+    };
+    auto* lookup = new Lookup{Host, Port, {}, {}};
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->hints.ai_flags = AI_NUMERICSERV;
+    lookup->hints.ai_family = Family;
+    lookup->request.ar_name = lookup->host.c_str();
+    lookup->request.ar_service = lookup->port.c_str();
+    lookup->request.ar_request = &lookup->hints;
+    gaicb* list[] = {&lookup->request};
+    if (::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
+        delete lookup;
+        return nullptr;
+    }
+    int state = EAI_INPROGRESS;
+    while ((state = ::gai_error(&lookup->request)) == EAI_INPROGRESS) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec wait{static_cast<time_t>(ns / 1'000'000'000),
+                            static_cast<long>(ns % 1'000'000'000)};
+        ::gai_suspend(list, 1, &wait);
+    }
+    if (state == EAI_INPROGRESS) {
+        Late = true;
+        if (::gai_cancel(&lookup->request) != EAI_CANCELED) return nullptr;  // left to it
+        delete lookup;
+        return nullptr;
+    }
+    addrinfo* found = state == 0 ? lookup->request.ar_result : nullptr;
+    delete lookup;
+    return found;
+}
+
 Reach connectTcp(const Entry& entry, Socket& out, Clock::time_point deadline) {
     const std::string* host = entry.get("host");
     const std::string* port = entry.get("port");
     const std::string* family = entry.get("family");
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
-    hints.ai_family = !family ? AF_UNSPEC : *family == "ipv6" ? AF_INET6 : AF_INET;
-    addrinfo* found = nullptr;
-    if (!port ||
-        ::getaddrinfo(host ? host->c_str() : "localhost", port->c_str(), &hints, &found) != 0)
-        return Reach::Refused;
+    int wanted = AF_UNSPEC;
+    if (family && *family == "ipv4") {
+        wanted = AF_INET;
+    } else if (family && *family == "ipv6") {
+        wanted = AF_INET6;
+    } else if (family) {
+        return Reach::Refused;  // libdbus refuses a family it does not know
+    }
+    if (!port) return Reach::Refused;
+    bool late = false;
+    addrinfo* found = lookUp(host ? *host : "localhost", *port, wanted, deadline, late);
+    if (!found) return late ? Reach::Silent : Reach::Refused;
     Reach reach = Reach::Refused;
     for (const addrinfo* a = found; a && reach == Reach::Refused; a = a->ai_next) {
         out = Socket(::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -180,6 +236,22 @@ Reach connectTcp(const Entry& entry, Socket& out, Clock::time_point deadline) {
     }
     ::freeaddrinfo(found);
     return reach;
+}
+
+// The 16 bytes of a nonce-tcp server's nonce file, read without waiting (the
+// file could be a pipe nobody writes); empty where it has none.
+std::string nonceOf(const std::string* File) {
+    if (!File) return {};
+    const int fd = ::open(File->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    struct stat info {};
+    char bytes[16];
+    std::string nonce;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::read(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes))
+        nonce.assign(bytes, sizeof bytes);
+    ::close(fd);
+    return nonce;
 }
 
 // The message every bus answers once authenticated: org.freedesktop.DBus.Hello,
@@ -221,18 +293,22 @@ std::string helloMessage() {
     return m;
 }
 
-bool sendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+// What sending came to: all sent, the peer gone (libdbus finds that out at
+// once), or the deadline passed with the peer not reading.
+enum class Sent { All, Failed, Late };
+
+Sent sendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
     while (!bytes.empty()) {
         const auto sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!waitFor(fd, POLLOUT, deadline)) return false;
+            if (!waitFor(fd, POLLOUT, deadline)) return Sent::Late;
         } else {
-            return false;
+            return Sent::Failed;
         }
     }
-    return true;
+    return Sent::All;
 }
 
 // What the bus did with the handshake: answered it (or closed, or refused
@@ -250,7 +326,8 @@ Handshake handshake(int fd, std::string_view nonce, Clock::time_point deadline) 
         auth += hex;
     }
     auth += "\r\n";
-    if (!sendAll(fd, auth, deadline)) return Handshake::Answered;
+    if (const Sent sent = sendAll(fd, auth, deadline); sent != Sent::All)
+        return sent == Sent::Late ? Handshake::Silent : Handshake::Answered;
     std::string line;
     while (line.find("\r\n") == std::string::npos) {
         if (!waitFor(fd, POLLIN, deadline)) return Handshake::Silent;
@@ -260,9 +337,11 @@ Handshake handshake(int fd, std::string_view nonce, Clock::time_point deadline) 
         if (got <= 0 || line.size() > 4096) return Handshake::Answered;
         line.append(buffer, static_cast<std::size_t>(got));
     }
-    // Another answer (REJECTED, ERROR) is libdbus's to deal with, at once.
+    // Another answer (REJECTED, as a bus over tcp gives, or ERROR) is
+    // libdbus's to deal with: it answered.
     if (!line.starts_with("OK ")) return Handshake::Answered;
-    if (!sendAll(fd, "BEGIN\r\n" + helloMessage(), deadline)) return Handshake::Answered;
+    if (const Sent sent = sendAll(fd, "BEGIN\r\n" + helloMessage(), deadline); sent != Sent::All)
+        return sent == Sent::Late ? Handshake::Silent : Handshake::Answered;
     return waitFor(fd, POLLIN, deadline) ? Handshake::Answered : Handshake::Silent;
 }
 
@@ -275,17 +354,16 @@ bool silent(std::string_view address, std::chrono::milliseconds wait) {
         Socket s;
         Reach reach = Reach::Refused;
         std::string nonce;
-        if (entry.transport == "unix" && (entry.get("path") || entry.get("abstract"))) {
+        if (entry.transport == "unix") {
+            // Without a path or an abstract name libdbus refuses the entry.
+            if (!entry.get("path") && !entry.get("abstract")) continue;
             reach = connectUnix(entry, s, deadline);
         } else if (entry.transport == "tcp") {
             reach = connectTcp(entry, s, deadline);
         } else if (entry.transport == "nonce-tcp") {
             // The server wants the 16 bytes of its nonce file first.
-            const std::string* file = entry.get("noncefile");
-            std::ifstream in(file ? *file : std::string(), std::ios::binary);
-            char bytes[16];
-            if (!in.read(bytes, sizeof bytes)) continue;  // libdbus fails on it too
-            nonce.assign(bytes, sizeof bytes);
+            nonce = nonceOf(entry.get("noncefile"));
+            if (nonce.empty()) continue;  // libdbus fails on the entry too
             reach = connectTcp(entry, s, deadline);
         } else {
             // A transport not probed here (unixexec, autolaunch, ...): libdbus

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,17 +28,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the bus does: nothing at all; answer the handshake and Hello; answer
-// the AUTH line and nothing after; refuse the mechanism; close at once; or
-// nothing listens.
-enum class Server { Silent, Answers, AuthOnly, Rejects, Closes, None };
+// What the bus does: nothing at all; answer the handshake and a well-formed
+// Hello; answer the AUTH line and nothing after; refuse the mechanism; close
+// at once; accept no more connections (its backlog full); or nothing listens.
+enum class Server { Silent, Answers, AuthOnly, Rejects, Closes, Full, None };
 enum class Where { Path, Abstract, Tcp };
 
 // A listening socket, unix at a path or an abstract name or tcp on the
 // loopback, served by a thread.
 class Bus {
   public:
-    Bus(Server kind, Where where, const std::string& name) : kind_(kind) {
+    // Nonce: what a nonce-tcp client must send first; a bus that gets
+    // anything else stays silent, as does one sent a Hello it cannot read.
+    Bus(Server kind, Where where, const std::string& name, std::string nonce = {})
+        : kind_(kind), nonce_(std::move(nonce)) {
         if (kind == Server::None) return;
         if (where == Where::Tcp) {
             fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -57,8 +62,16 @@ class Bus {
             std::memcpy(at.sun_path + offset, name.data(), name.size());
             const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
                                                        name.size() + (offset ? 0 : 1));
-            if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), length) != 0 || ::listen(fd_, 4) != 0)
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), length) != 0 ||
+                ::listen(fd_, kind == Server::Full ? 0 : 4) != 0)
                 ADD_FAILURE() << "cannot listen on " << name << ": " << std::strerror(errno);
+            if (kind == Server::Full) {
+                // One connection waiting fills a backlog of 0.
+                filler_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (::connect(filler_, reinterpret_cast<sockaddr*>(&at), length) != 0)
+                    ADD_FAILURE() << "cannot fill the backlog: " << std::strerror(errno);
+                return;
+            }
         }
         if (kind == Server::Silent) return;  // the kernel accepts; nobody reads
         serving_ = std::thread([this] { serve(); });
@@ -69,6 +82,7 @@ class Bus {
         if (serving_.joinable()) serving_.join();
         if (client_ >= 0) ::close(client_);
         if (fd_ >= 0) ::close(fd_);
+        if (filler_ >= 0) ::close(filler_);
     }
     int Port() const { return port_; }
 
@@ -94,20 +108,46 @@ class Bus {
         const auto say = [this](std::string_view text) {
             [[maybe_unused]] const auto sent = ::write(client_, text.data(), text.size());
         };
+        const auto hold = [&] { until(std::string(1, '\xff') + "never"); };
         if (!until("\r\n")) return;
+        if (!nonce_.empty() && got.compare(0, nonce_.size(), nonce_) != 0) return hold();
         if (kind_ == Server::Rejects) {
             say("REJECTED EXTERNAL\r\n");
         } else {
             say("OK 0123456789abcdef0123456789abcdef\r\n");
-            // The Hello call ends with its member's name and padding.
-            if (kind_ == Server::Answers && until("BEGIN\r\n") && until("Hello")) say("l\2\1\1");
+            if (kind_ == Server::Answers && until("BEGIN\r\n") && wellFormedHello(got, until))
+                say("l\2\1\1");
         }
         // Held open until the test ends, as a bus would.
-        until(std::string(1, '\xff') + "never");
+        hold();
+    }
+
+    // Whether what follows BEGIN is a whole method call to Hello as a bus
+    // reads it: little-endian, no body, its header fields padded to 8.
+    template <class Until>
+    static bool wellFormedHello(std::string& got, const Until& until) {
+        const std::size_t at = got.find("BEGIN\r\n") + 7;
+        const auto byte = [&](std::size_t i) {
+            return std::uint32_t{static_cast<unsigned char>(got[at + i])};
+        };
+        const auto u32 = [&](std::size_t i) {
+            return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24;
+        };
+        while (got.size() < at + 16)
+            if (!until(std::string(1, '\xff') + "more")) return false;
+        if (got.compare(at, 4, std::string("l\1\0\1", 4)) != 0 || u32(4) != 0) return false;
+        const std::size_t total = (16 + u32(12) + 7) / 8 * 8;
+        while (got.size() < at + total)
+            if (!until(std::string(1, '\xff') + "more")) return false;
+        const std::string message = got.substr(at, total);
+        return message.find(std::string("\3\1s\0\5\0\0\0Hello\0", 13)) != std::string::npos &&
+               message.find("/org/freedesktop/DBus") != std::string::npos;
     }
 
     Server kind_;
+    std::string nonce_;
     int fd_ = -1;
+    int filler_ = -1;
     std::atomic<int> client_{-1};
     int port_ = 0;
     std::thread serving_;
@@ -118,7 +158,7 @@ struct Case {
     Server server;
     Where where;
     // The address given: @ stands for the socket's name, # for its tcp port,
-    // $ for the nonce file; null: not set.
+    // $ for the nonce file, % for a pipe as the nonce file; null: not set.
     const char* address;
     bool runtimeBus;  // the socket is $XDG_RUNTIME_DIR/bus
     bool avoided;
@@ -161,9 +201,14 @@ TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
     // A name with a character that needs escaping in an address.
     const std::string name = c.where == Where::Abstract ? dir_ + "/abstract bus"
                                                         : dir_ + (c.runtimeBus ? "/bus" : "/a,bus");
-    const Bus bus(c.server, c.where, name);
+    const std::string nonce = "0123456789abcdef";
+    const bool nonceTcp = c.address && std::string_view(c.address).starts_with("nonce-tcp:");
+    const Bus bus(c.server, c.where, name, nonceTcp ? nonce : std::string());
     const std::string nonceFile = dir_ + "/nonce";
-    std::ofstream(nonceFile, std::ios::binary) << "0123456789abcdef";
+    std::ofstream(nonceFile, std::ios::binary) << nonce;
+    // A nonce file that is a pipe nobody writes to.
+    const std::string pipe = dir_ + "/nonce-pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::string given;
     if (c.address) {
         for (const char* p = c.address; *p; ++p) {
@@ -178,6 +223,8 @@ TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
                 given += std::to_string(bus.Port());
             } else if (*p == '$') {
                 given += nonceFile;
+            } else if (*p == '%') {
+                given += pipe;
             } else {
                 given += *p;
             }
@@ -219,6 +266,13 @@ INSTANTIATE_TEST_SUITE_P(
              false, true},
         Case{"SilentNonceTcp", Server::Silent, Where::Tcp,
              "nonce-tcp:host=127.0.0.1,port=#,noncefile=$", false, true},
+        Case{"BacklogFull", Server::Full, Where::Path, "unix:path=@", false, true},
+        Case{"NoPathThenSilent", Server::Silent, Where::Path, "unix:guid=1;unix:path=@", false,
+             true},
+        Case{"NonceFileAPipe", Server::Silent, Where::Tcp,
+             "nonce-tcp:host=127.0.0.1,port=#,noncefile=%", false, false},
+        Case{"UnknownFamily", Server::Silent, Where::Tcp, "tcp:host=127.0.0.1,port=#,family=ipx",
+             false, false},
         Case{"OnlyTheAuthLineAnswered", Server::AuthOnly, Where::Path, "unix:path=@", false, true},
         Case{"OnlyTheAuthLineAnsweredTcp", Server::AuthOnly, Where::Tcp,
              "tcp:host=127.0.0.1,port=#", false, true},
