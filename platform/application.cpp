@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,9 +37,13 @@ QtMessageHandler previousHandler = nullptr;
 // The messages held back while Qt starts; those of the window system's
 // plugins are the ones a failure names as its reason.
 struct HeldMessage {
+    QtMsgType type;
+    const char* category;  // a logging category's name: a string that stays
     QString text;
     bool windowSystem = false;
 };
+// Qt's threads (the xcb event reader) may log while it starts, too.
+std::mutex heldMutex;
 std::vector<HeldMessage> heldStartupMessages;
 
 // The program's name before its messages, as set by the program before the
@@ -76,6 +81,7 @@ bool uncategorised(const QMessageLogContext& context) {
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         QString reason = text.section('\n', 0, 0);
+        const std::lock_guard lock(heldMutex);
         for (const HeldMessage& held : heldStartupMessages) {
             if (held.windowSystem) {
                 reason = held.text;
@@ -89,7 +95,8 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     // if start-up fails, and all are passed on if it does not.
     const bool windowSystem = fromWindowSystem(context, text);
     if (type != QtDebugMsg && (windowSystem || uncategorised(context))) {
-        heldStartupMessages.push_back({text, windowSystem});
+        const std::lock_guard lock(heldMutex);
+        heldStartupMessages.push_back({type, context.category, text, windowSystem});
         return;
     }
     if (previousHandler) previousHandler(type, context, text);
@@ -113,8 +120,17 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
         failStartup("cannot open a window: the " + QGuiApplication::platformName() +
                     " platform has no screen");
     qInstallMessageHandler(previousHandler);
-    for (const HeldMessage& message : std::exchange(heldStartupMessages, {}))
-        qWarning("%s", qPrintable(message.text));
+    std::vector<HeldMessage> held;
+    {
+        const std::lock_guard lock(heldMutex);
+        held = std::exchange(heldStartupMessages, {});
+    }
+    // Passed on as they came, so that the handlers before this one (the
+    // notices window_buffers drops) see their own category and type.
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category);
+        if (previousHandler) previousHandler(message.type, context, message.text);
+    }
     return qt;
 }
 
@@ -191,7 +207,11 @@ void TApplication::ShowException(std::string_view Message) noexcept {
         std::string next(Message);
         for (;;) {
             if (ending_) {
-                pending_.clear();
+                // No box once a signal asked the program to end: the
+                // messages are said on stderr instead.
+                printLine(next.c_str());
+                for (const std::string& waiting : std::exchange(pending_, {}))
+                    printLine(waiting.c_str());
                 dropped_ = 0;
                 return;
             }

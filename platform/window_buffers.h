@@ -14,7 +14,8 @@ namespace platform {
 void ChooseWindowBuffers();
 
 // Whether a window shown now needs a descriptor for its buffer: under X11 with
-// MIT-SHM, where the buffer is shared memory the server is handed.
+// MIT-SHM, where the server hands the client each buffer's shared memory as a
+// descriptor (assumed whenever MIT-SHM is not turned off).
 bool WindowBuffersNeedDescriptors();
 
 }  // namespace platform

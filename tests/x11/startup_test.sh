@@ -48,7 +48,7 @@ expect_one_line "wayland, no compositor" "tivolan: cannot open a window: *wl_dis
 expect_one_line "wayland asked for in an X session" "tivolan: cannot open a window: *wl_display*" "" \
     -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$wayland_runtime"
 # A platform that starts without a screen.
-expect_one_line "linuxfb, no frame buffer" "tivolan: cannot open a window: *" "" \
+expect_one_line "linuxfb, no frame buffer" "tivolan: cannot open a window: the linuxfb platform has no screen" "" \
     QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0
 
 # Below the limit 3 + needed, each limit is refused with the count it leaves.

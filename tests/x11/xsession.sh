@@ -101,9 +101,8 @@ xs_is_box() {
 
 # Waits up to $3 s until process $1 shows window $2 no more.
 xs_wait_gone() {
-    shown() { xdotool search --all --onlyvisible --pid "$1" --name '.*' 2>/dev/null | grep -qx "$2"; }
     local deadline=$((SECONDS + $3))
-    while shown "$1" "$2"; do
+    while xdotool search --all --onlyvisible --pid "$1" --name '.*' 2>/dev/null | grep -qx "$2"; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
     done
