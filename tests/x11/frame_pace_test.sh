@@ -60,9 +60,10 @@ settle
 # screenshots come at random spacings, so that they cannot keep meeting the
 # pattern at one phase (at a fixed spacing near 50 ms they did, on Debian 13).
 shots=90
-seed=${FRAME_PACE_SEED:-$$}
-RANDOM=$seed
-echo "screenshot spacings from seed $seed (FRAME_PACE_SEED)"
+# Setting RANDOM fixes the spacings that follow: FRAME_PACE_RANDOM repeats a run.
+spacings=${FRAME_PACE_RANDOM:-$$}
+RANDOM=$spacings
+echo "screenshot spacings from RANDOM=$spacings (FRAME_PACE_RANDOM)"
 for i in $(seq "$shots"); do
     xwd -silent -id "$window" >"$XS_TMP/shot$i.xwd"
     sleep "0.0$((RANDOM % 40 + 10))"
