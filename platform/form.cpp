@@ -12,6 +12,7 @@
 
 #include "platform/application.h"
 #include "platform/placement.h"
+#include "platform/wayland_frames.h"
 #include "platform/x11_window.h"
 
 namespace platform {
@@ -35,10 +36,14 @@ class FormWidget final : public QWidget {
 };
 
 // Assistive technology sees a form as a window (a frame on AT-SPI), not as the
-// plain container Qt takes an unknown widget for.
+// plain container Qt takes an unknown widget for; inside a frame the program
+// draws, the frame is the window and the form its client area.
 QAccessibleInterface* formAccessible(const QString&, QObject* Object) {
     if (auto* widget = dynamic_cast<FormWidget*>(Object))
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new QAccessibleWidget(
+            widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
+    if (auto* frame = dynamic_cast<DrawnFrame*>(Object))
+        return new QAccessibleWidget(frame, QAccessible::Window);
     return nullptr;
 }
 
@@ -49,8 +54,23 @@ TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
     (void)accessibleAsWindow;
     Widget()->setAutoFillBackground(true);
     applyPalette();
+    if (WhoDrawsWaylandFrames() == WaylandFrames::Program) {
+        drawnFrame_ = new DrawnFrame(Widget());
+        return;
+    }
     // Asked now, answered while the controls are being built.
     frameExtents_.Send(Widget());
+}
+
+TForm::~TForm() {
+    // The controls go while the client is whole; the frame then takes the
+    // client with it.
+    DestroyComponents();
+    delete drawnFrame_;
+}
+
+QWidget* TForm::window() const {
+    return drawnFrame_ ? static_cast<QWidget*>(drawnFrame_) : Widget();
 }
 
 void TForm::SetFont(const TFontInfo& Font) {
@@ -71,8 +91,7 @@ void TForm::SetFont(const TFontInfo& Font) {
 }
 
 void TForm::Show() {
-    QWidget* window = Widget();
-    const FrameMargins margins = frameExtents_.Receive();
+    FrameMargins margins = frameExtents_.Receive();
     // Where the window would not fit on the screen at its place, it is moved
     // just enough to be all there; where it fits, it stays exactly put. The
     // offscreen platform's screen is a made-up size no one looks at, and under
@@ -87,6 +106,17 @@ void TForm::Show() {
             FitInto(topLeft, QSize(Width(), Height()), screen->availableGeometry());
         if (place != topLeft) SetBounds(place.x(), place.y(), Width(), Height());
     }
+    if (drawnFrame_) {
+        // The program's frame stands at Left, Top with the outer size.
+        drawnFrame_->setGeometry(Left(), Top(), std::max(1, Width()), std::max(1, Height()));
+        drawnFrame_->show();
+        return;
+    }
+    // A frame the compositor draws is not told before mapping: the client
+    // gets what a frame of the program's would leave it, as under X11.
+    if (WhoDrawsWaylandFrames() == WaylandFrames::Compositor)
+        margins = DrawnFrame::MarginsFor(Widget());
+    QWidget* window = Widget();
     const int width = std::max(1, Width() - margins.Left - margins.Right);
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
     // The client goes inside the frame, so that the frame stands at Left, Top.
@@ -103,14 +133,14 @@ void TForm::Show() {
 
 void TForm::BoundsChanged(const TBox&) {
     // The outer bounds take effect when the form is shown.
-    if (Widget()->isVisible()) {
-        Widget()->move(Left(), Top());
+    if (window()->isVisible()) {
+        window()->move(Left(), Top());
     }
 }
 
 void TForm::CaptionChanged() {
-    Widget()->setWindowTitle(QString::fromStdString(Caption()));
-    WriteX11Properties(Widget());
+    window()->setWindowTitle(QString::fromStdString(Caption()));
+    WriteX11Properties(window());
 }
 
 void TForm::ColorChanged() { applyPalette(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/control.h"
+#include "platform/drawn_frame.h"
 #include "platform/frame_extents.h"
 #include "platform/graphics.h"
 
@@ -12,6 +13,7 @@ namespace platform {
 class TForm : public TWinControl {
   public:
     explicit TForm(TComponent* Owner);
+    ~TForm() override;
 
     TFontInfo Font() const { return font_; }
     void SetFont(const TFontInfo& Font);
@@ -27,7 +29,10 @@ class TForm : public TWinControl {
 
   private:
     void applyPalette();
+    // The top-level window: the client widget, or the frame drawn around it.
+    QWidget* window() const;
     TFontInfo font_;
+    DrawnFrame* drawnFrame_ = nullptr;  // the program's own frame, where it draws one
     FrameExtentsRequest frameExtents_;
 };
 

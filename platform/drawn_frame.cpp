@@ -1,0 +1,236 @@
+// The title bar is the style's own complex control, as a workspace's subwindow
+// draws it; moving and resizing are left to the compositor (xdg_toplevel.move
+// and .resize, through QWindow::startSystemMove and startSystemResize).
+#include "platform/drawn_frame.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QWindow>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The border: wide enough to be taken hold of.
+constexpr int kBorder = 4;
+// Along an edge, this far from a corner the corner is taken.
+constexpr int kCorner = 16;
+
+class TitleBar final : public QWidget {
+  public:
+    explicit TitleBar(QWidget* Frame) : QWidget(Frame) { setMouseTracking(true); }
+
+    QStyleOptionTitleBar Option() const {
+        QStyleOptionTitleBar option;
+        option.initFrom(this);
+        const QWidget* frame = window();
+        option.rect = rect();
+        option.text = frame->windowTitle();
+        option.icon = frame->windowIcon();
+        option.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                               Qt::WindowCloseButtonHint;
+        option.titleBarState = static_cast<int>(frame->windowState());
+        option.subControls = QStyle::SC_All;
+        if (frame->isActiveWindow()) {
+            option.state |= QStyle::State_Active;
+            option.titleBarState |= QStyle::State_Active;
+        } else {
+            option.state &= ~QStyle::State_Active;
+        }
+        const QStyle::SubControl lit = pressed_ ? pressed_ : hovered_;
+        if (lit) {
+            option.activeSubControls = lit;
+            option.state |= pressed_ ? QStyle::State_Sunken : QStyle::State_MouseOver;
+        }
+        return option;
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QStyleOptionTitleBar option = Option();
+        style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, this);
+    }
+
+    void mousePressEvent(QMouseEvent* Event) override {
+        if (Event->button() != Qt::LeftButton) return;
+        const QStyle::SubControl control = controlAt(Event->position().toPoint());
+        if (isButton(control)) {
+            pressed_ = control;
+            update();
+        } else if (QWindow* handle = window()->windowHandle()) {
+            handle->startSystemMove();
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* Event) override {
+        if (Event->button() != Qt::LeftButton || !pressed_) return;
+        const QStyle::SubControl pressed = pressed_;
+        pressed_ = QStyle::SC_None;
+        update();
+        if (controlAt(Event->position().toPoint()) == pressed) act(pressed);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* Event) override {
+        if (Event->button() != Qt::LeftButton) return;
+        if (!isButton(controlAt(Event->position().toPoint()))) act(QStyle::SC_TitleBarMaxButton);
+    }
+
+    void mouseMoveEvent(QMouseEvent* Event) override {
+        const QStyle::SubControl control = controlAt(Event->position().toPoint());
+        const QStyle::SubControl hovered = isButton(control) ? control : QStyle::SC_None;
+        if (hovered != hovered_) {
+            hovered_ = hovered;
+            update();
+        }
+    }
+
+    void leaveEvent(QEvent*) override {
+        if (hovered_) {
+            hovered_ = QStyle::SC_None;
+            update();
+        }
+    }
+
+  private:
+    static bool isButton(QStyle::SubControl Control) {
+        return Control == QStyle::SC_TitleBarMinButton || Control == QStyle::SC_TitleBarMaxButton ||
+               Control == QStyle::SC_TitleBarNormalButton ||
+               Control == QStyle::SC_TitleBarCloseButton;
+    }
+
+    QStyle::SubControl controlAt(QPoint Position) const {
+        const QStyleOptionTitleBar option = Option();
+        return style()->hitTestComplexControl(QStyle::CC_TitleBar, &option, Position, this);
+    }
+
+    void act(QStyle::SubControl Control) {
+        QWidget* frame = window();
+        switch (Control) {
+            case QStyle::SC_TitleBarMinButton:
+                frame->showMinimized();
+                break;
+            case QStyle::SC_TitleBarMaxButton:
+            case QStyle::SC_TitleBarNormalButton:
+                if (frame->isMaximized() || frame->isMinimized())
+                    frame->showNormal();
+                else
+                    frame->showMaximized();
+                break;
+            case QStyle::SC_TitleBarCloseButton:
+                frame->close();
+                break;
+            default:
+                break;
+        }
+    }
+
+    QStyle::SubControl pressed_ = QStyle::SC_None;
+    QStyle::SubControl hovered_ = QStyle::SC_None;
+};
+
+int barHeight(const QWidget* Window) {
+    QStyleOptionTitleBar option;
+    option.initFrom(Window);
+    option.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
+    return Window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, Window);
+}
+
+}  // namespace
+
+QRect DrawnFrame::TitleBarPart(QStyle::SubControl Part) const {
+    const auto* bar = static_cast<const TitleBar*>(bar_);
+    const QStyleOptionTitleBar option = bar->Option();
+    const QRect part = style()->subControlRect(QStyle::CC_TitleBar, &option, Part, bar);
+    return part.translated(bar->pos());
+}
+
+DrawnFrame::DrawnFrame(QWidget* Client)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      bar_(new TitleBar(this)),
+      client_(Client) {
+    setMouseTracking(true);
+    client_->setParent(this);
+    client_->show();
+}
+
+FrameMargins DrawnFrame::MarginsFor(const QWidget* Window) {
+    return {kBorder, kBorder, kBorder + barHeight(Window), kBorder};
+}
+
+bool DrawnFrame::event(QEvent* Event) {
+    switch (Event->type()) {
+        case QEvent::WindowTitleChange:
+        case QEvent::WindowIconChange:
+        case QEvent::WindowStateChange:
+        case QEvent::ActivationChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+            bar_->update();
+            break;
+        case QEvent::FontChange:
+            // The bar's height follows the font.
+            resizeEvent(nullptr);
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(Event);
+}
+
+void DrawnFrame::resizeEvent(QResizeEvent*) {
+    const FrameMargins m = Margins();
+    bar_->setGeometry(m.Left, kBorder, std::max(0, width() - m.Left - m.Right), m.Top - kBorder);
+    client_->setGeometry(m.Left, m.Top, std::max(1, width() - m.Left - m.Right),
+                         std::max(1, height() - m.Top - m.Bottom));
+}
+
+void DrawnFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The border in the window colour, its outer line in the style's shadow.
+    const QRect all = rect();
+    painter.fillRect(all, palette().color(QPalette::Window));
+    painter.setPen(palette().color(isActiveWindow() ? QPalette::Dark : QPalette::Mid));
+    painter.drawRect(all.adjusted(0, 0, -1, -1));
+}
+
+Qt::Edges DrawnFrame::edgesAt(QPoint Position) const {
+    if (isMaximized() || isFullScreen()) return {};
+    Qt::Edges edges;
+    const int x = Position.x(), y = Position.y();
+    const bool nearLeft = x < kBorder, nearRight = x >= width() - kBorder;
+    const bool nearTop = y < kBorder, nearBottom = y >= height() - kBorder;
+    if (!nearLeft && !nearRight && !nearTop && !nearBottom) return {};
+    if (nearLeft || ((nearTop || nearBottom) && x < kCorner)) edges |= Qt::LeftEdge;
+    if (nearRight || ((nearTop || nearBottom) && x >= width() - kCorner)) edges |= Qt::RightEdge;
+    if (nearTop || ((nearLeft || nearRight) && y < kCorner)) edges |= Qt::TopEdge;
+    if (nearBottom || ((nearLeft || nearRight) && y >= height() - kCorner)) edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void DrawnFrame::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() != Qt::LeftButton) return;
+    const Qt::Edges edges = edgesAt(Event->position().toPoint());
+    if (QWindow* handle = windowHandle(); handle && edges) handle->startSystemResize(edges);
+}
+
+void DrawnFrame::mouseMoveEvent(QMouseEvent* Event) {
+    const Qt::Edges edges = edgesAt(Event->position().toPoint());
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        shape = Qt::SizeFDiagCursor;
+    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        shape = Qt::SizeBDiagCursor;
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        shape = Qt::SizeHorCursor;
+    else if (edges)
+        shape = Qt::SizeVerCursor;
+    setCursor(shape);
+}
+
+}  // namespace platform

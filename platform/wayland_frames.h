@@ -1,0 +1,27 @@
+// Who draws a top-level window's frame under Wayland. A compositor draws it
+// only where it offers server-side decorations (KWin, sway); elsewhere
+// (Weston, GNOME's mutter) the client must draw its own. Qt 6.8 does so in
+// shared memory; Qt 6.4 draws its frame only through a GPU client-buffer
+// integration, which the program does not load, so there the program draws one.
+#pragma once
+
+namespace platform {
+
+enum class WaylandFrames {
+    NotWayland,  // X11 or offscreen: the window manager's business, or none
+    Compositor,  // the compositor draws it around the client
+    Qt,          // Qt's own decoration
+    Program,     // the program's own (DrawnFrame)
+    None,        // asked for none (QT_WAYLAND_DISABLE_WINDOWDECORATION)
+};
+
+// Decided once, on the first call after the application object exists: asks
+// the compositor for its globals over a short connection of its own.
+WaylandFrames WhoDrawsWaylandFrames();
+
+// Whether the compositor at WAYLAND_DISPLAY offers zxdg_decoration_manager_v1.
+// False where it cannot be asked within a short deadline, or where the
+// connection was handed over in WAYLAND_SOCKET (it cannot be had twice).
+bool CompositorOffersServerDecorations();
+
+}  // namespace platform
