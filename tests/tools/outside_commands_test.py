@@ -33,6 +33,7 @@ PACKAGES = {
     "sed": "sed", "find": "findutils", "xargs": "findutils", "prlimit": "util-linux",
     "dpkg": "dpkg", "dpkg-deb": "dpkg", "dpkg-query": "dpkg", "tar": "tar",
     "gzip": "gzip", "zcat": "gzip", "zgrep": "gzip", "cmp": "diffutils", "comm": "coreutils", "ldd": "libc-bin", "diff": "diffutils",
+    "md5sum": "coreutils", "setsid": "util-linux",
     # Priority important, yet on every Debian that can install anything.
     "apt-get": "apt", "apt-cache": "apt",
     # Building.
@@ -43,7 +44,8 @@ PACKAGES = {
     "xprop": "x11-utils", "xwininfo": "x11-utils", "xdpyinfo": "x11-utils",
     "xwd": "x11-apps", "wmctrl": "wmctrl", "convert": "imagemagick",
     "/usr/bin/convert": "imagemagick", "/usr/bin/compare": "imagemagick",
-    "valgrind": "valgrind", "weston": "weston",
+    "valgrind": "valgrind", "weston": "weston", "weston-screenshooter": "weston",
+    "mutter": "mutter", "kwin_wayland": "kwin-wayland",
     "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream",
     "lintian": "lintian", "python3": "python3", "/usr/bin/python3": "python3",
     "setxkbmap": "x11-xkb-utils", "dbus-run-session": "dbus-daemon", "dbus-daemon": "dbus-daemon",

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The moving circle under a headless Weston: the window commits at most one
-# buffer per frame callback of the compositor, and Qt loads no EGL client-buffer
-# integration for a window painted in shared memory, unless the user asks for
-# one (Qt 6.4; Qt 6.8 loads one only for OpenGL windows). Skipped (77) where
-# Weston cannot start.
-moving_form=$1
-qt_version=$2
-WESTON_SOCKET=tivolan-frames
-source "$(dirname "$0")/weston_session.sh"
+# The moving circle under a headless compositor (weston or mutter): the window
+# commits at most one buffer per frame callback of the compositor, and Qt loads
+# no EGL client-buffer integration for a window painted in shared memory,
+# unless the user asks for one (Qt 6.4; Qt 6.8 loads one only for OpenGL
+# windows). Skipped (77) where the compositor cannot start.
+compositor=$1
+moving_form=$2
+qt_version=$3
+source "$(dirname "$0")/session.sh"
+start_compositor "$compositor"
 
 # Runs the moving window for $1 seconds with the environment that follows;
 # its Wayland log goes to $tmp/client.log, its mappings at mid-run to $tmp/maps

@@ -1,45 +1,83 @@
 #!/usr/bin/env bash
-# The program runs natively under Wayland: a headless Weston, the program on
-# Qt's wayland platform, up with its title, its app id and its outer size,
-# then SIGTERM ends it with exit code 0. Skipped (77) where Weston cannot start.
-program=$1
-WESTON_SOCKET=tivolan-test
-source "$(dirname "$0")/weston_session.sh"
+# The program as a user meets it under a Wayland compositor (weston, mutter or
+# kwin, headless): the window maps with its title, its app id and its size, it
+# has one frame, and SIGTERM ends it with exit code 0.
+# - weston and mutter draw no frames: the program draws one, and the window
+#   measures 732 x 479 with it. Under weston a screenshot shows the frame.
+# - kwin draws the frame (server-side decorations): the program asks for that,
+#   draws no title bar of its own, and its client area is what its own frame
+#   would leave (smaller than 732 x 479, the controls' 721 x 441 inside).
+# Skipped (77) where the compositor cannot start.
+compositor=$1
+program=$2
+source "$(dirname "$0")/session.sh"
+start_compositor "$compositor"
 
-env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
-    "$program" 2>"$tmp/client.log" &
-pid=$!
-pids+=("$pid")
-up=""
-for _ in $(seq 200); do
-    if grep -q 'set_title("Тиволан")' "$tmp/client.log" && grep -q 'wl_surface[@#][0-9]*\.commit' "$tmp/client.log"; then
-        up=yes
-        break
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-done
-[ -n "$up" ] || fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
-# The compositor ties the window to its desktop entry by the app id.
-app_id=$(grep -o 'xdg_toplevel[@#][0-9]*\.set_app_id("[^"]*")' "$tmp/client.log" | tail -n 1)
-[[ "$app_id" == *'set_app_id("org.tivolan.tivolan")' ]] || fail "app id: ${app_id:-none set}"
-# The window geometry may be sent a commit or two after the first frame.
-geometry=""
-for _ in $(seq 100); do
-    geometry=$(grep -o 'set_window_geometry([^)]*)' "$tmp/client.log" | tail -n 1)
-    [ "$geometry" = "set_window_geometry(0, 0, 732, 479)" ] && break
-    sleep 0.05
-done
-echo "up under Wayland: $geometry"
-[ "$geometry" = "set_window_geometry(0, 0, 732, 479)" ] || fail "outer size: $geometry"
-
-kill -TERM "$pid"
-code=""
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-wait "$pid"
-code=$?
-if [ "$code" != 0 ]; then
-    grep -v '^\[' "$tmp/client.log" | tail -n 60 >&2
-    fail "exit code after SIGTERM: $code"
+if [ "$compositor" = weston ]; then
+    require_tool weston-screenshooter weston
+    require_tool convert imagemagick
+    require_tool python3 python3
+    # Takes a screenshot into $tmp/$1.png.
+    screenshot() {
+        (cd "$tmp" && WAYLAND_DISPLAY="$socket" weston-screenshooter >/dev/null 2>&1) ||
+            fail "weston-screenshooter could not take the $1"
+        mv "$tmp"/wayland-screenshot*.png "$tmp/$1.png"
+    }
+    # The bare desktop, to tell the window from it, once the shell has drawn
+    # it: two screenshots alike below the panel (whose clock may change).
+    previous=""
+    for _ in $(seq 50); do
+        screenshot desktop
+        now=$(convert "$tmp/desktop.png" -crop 1280x984+0+40 ppm:- | md5sum)
+        [ "$now" = "$previous" ] && break
+        previous=$now
+        sleep 0.1
+    done
 fi
+
+start_client "$program"
+wait_for_log 'set_title\("Тиволан"\)' && wait_for_log 'wl_surface[@#][0-9]+\.commit' ||
+    fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
+# The compositor ties the window to its desktop entry by the app id.
+app_id=$(last_in_log 'xdg_toplevel[@#][0-9]+\.set_app_id\("[^"]*"\)')
+[[ "$app_id" == *'set_app_id("org.tivolan.tivolan")' ]] || fail "app id: ${app_id:-none set}"
+
+geometry_pattern='set_window_geometry\(0, 0, [0-9]+, [0-9]+\)'
+# The window geometry may be sent a commit or two after the first frame.
+case $compositor in
+    weston | mutter)
+        wait_for_log 'set_window_geometry\(0, 0, 732, 479\)'
+        geometry=$(last_in_log "$geometry_pattern")
+        echo "up under $compositor: $geometry"
+        [ "$geometry" = "set_window_geometry(0, 0, 732, 479)" ] || fail "outer size: $geometry"
+        grep -Eq 'zxdg_toplevel_decoration_v1[@#][0-9]+\.configure' "$tmp/client.log" &&
+            fail "$compositor offered server-side decorations: the test expects none"
+        ;;
+    kwin)
+        wait_for_log 'zxdg_toplevel_decoration_v1[@#][0-9]+\.configure\(2\)' ||
+            fail "no server-side decoration configured: $(last_in_log 'decoration[^ ]*configure\([0-9]\)')"
+        wait_for_log "$geometry_pattern"
+        geometry=$(last_in_log "$geometry_pattern")
+        buffer=$(last_in_log 'create_buffer\(new id wl_buffer[@#][0-9]+, 0, [0-9]+, [0-9]+')
+        echo "up under kwin, decorated by it: $geometry; buffer ${buffer##*new id }"
+        read -r w h < <(sed -E 's/.*\(0, 0, ([0-9]+), ([0-9]+)\)/\1 \2/' <<<"$geometry")
+        [ "$w" -lt 732 ] && [ "$h" -lt 479 ] && [ "$w" -ge 721 ] && [ "$h" -ge 441 ] ||
+            fail "client area $w x $h: not the client of a 732 x 479 window"
+        # The buffer is the client area alone: no title bar of the program's.
+        [[ "$buffer" == *", 0, $w, $h" ]] || fail "buffer ${buffer##*new id } for a $w x $h window"
+        ;;
+esac
+
+if [ "$compositor" = weston ]; then
+    # Once the first frame is on the screen.
+    sleep 0.5
+    screenshot window
+    [ -n "${WAYLAND_SHOT:-}" ] && cp "$tmp/window.png" "$WAYLAND_SHOT"
+    convert "$tmp/desktop.png" "$tmp/desktop.ppm" && convert "$tmp/window.png" "$tmp/window.ppm" ||
+        fail "convert could not read the screenshots"
+    python3 "$(dirname "$0")/frame_shot.py" "$tmp/desktop.ppm" "$tmp/window.ppm" 732 479 ||
+        fail "the screenshot does not show the frame (WAYLAND_SHOT=FILE keeps it)"
+fi
+
+end_client
 echo "PASS"

@@ -2,24 +2,14 @@
 # Reads a binary PPM (P6) of the circle's box on stdin and checks the circle's
 # outline: black, as many device pixels thick as argv[1] on all four sides,
 # and the same mirrored left to right and top to bottom.
+import os
 import sys
 
-data = sys.stdin.buffer.read()
-fields, pos = [], 0
-while len(fields) < 4:  # magic, width, height, maximum; then one whitespace
-    while data[pos : pos + 1].isspace() or data[pos : pos + 1] == b"#":
-        if data[pos : pos + 1] == b"#":  # a comment, to the end of its line
-            pos = data.index(b"\n", pos)
-        pos += 1
-    start = pos
-    while not data[pos : pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-pos += 1
-if fields[0] != b"P6" or fields[3] != b"255":
-    sys.exit("not an 8-bit binary PPM")
-width, height = int(fields[1]), int(fields[2])
-pixels = data[pos : pos + 3 * width * height]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import ppm  # noqa: E402
+
+image = ppm.Image(sys.stdin.buffer.read())
+width, height, pixels = image.width, image.height, image.pixels
 
 
 def black(x, y):
