@@ -9,19 +9,20 @@ namespace platform {
 
 enum class WaylandFrames {
     NotWayland,  // X11 or offscreen: the window manager's business, or none
-    Compositor,  // the compositor draws it around the client
+    Compositor,  // the compositor draws it around the client (server-side)
     Qt,          // Qt's own decoration
     Program,     // the program's own (DrawnFrame)
     None,        // asked for none (QT_WAYLAND_DISABLE_WINDOWDECORATION)
 };
 
 // Decided once, on the first call after the application object exists: asks
-// the compositor for its globals over a short connection of its own.
+// the compositor over a short connection of its own.
 WaylandFrames WhoDrawsWaylandFrames();
 
-// Whether the compositor at WAYLAND_DISPLAY offers zxdg_decoration_manager_v1.
-// False where it cannot be asked within a short deadline, or where the
-// connection was handed over in WAYLAND_SOCKET (it cannot be had twice).
-bool CompositorOffersServerDecorations();
+// Whether the compositor at WAYLAND_DISPLAY draws the frame of a toplevel that
+// leaves the choice to it (zxdg_decoration_manager_v1, server-side mode). False
+// where it offers no such thing, cannot be asked within a short deadline, or
+// the connection was handed over in WAYLAND_SOCKET (it cannot be had twice).
+bool CompositorDrawsFrames();
 
 }  // namespace platform

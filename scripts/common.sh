@@ -8,12 +8,13 @@ TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # llvm-symbolizer, without which the sanitizers' reports name no functions and
 # their suppressions by function cannot match.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libxcb-damage0-dev
-                libxcb-present-dev libwayland-dev libgtest-dev fonts-liberation2)
+                libxcb-present-dev libwayland-dev wayland-protocols libgtest-dev fonts-liberation2)
 # What a user needs beyond building: Qt's own texts (the edits' context menu,
 # the error box's button) in the user's language.
 RUN_PACKAGES=(qt6-translations-l10n)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctrl imagemagick python3
-               clang libclang-rt-dev llvm qt6-wayland weston mutter kwin-wayland desktop-file-utils
+               clang libclang-rt-dev llvm qt6-wayland weston mutter kwin-wayland
+               kwin-style-breeze desktop-file-utils
                appstream lintian dpkg-dev valgrind dbus-daemon dbus-bin at-spi2-core
                python3-pyatspi)
 

@@ -78,6 +78,7 @@ start_compositor() {
 # Starts PROGRAM ARGS... as a Wayland client of $socket with WAYLAND_DEBUG on;
 # its log goes to $tmp/client.log and its pid to $client.
 start_client() {
+    : >"$tmp/client.log"
     env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
         "$@" 2>"$tmp/client.log" &
     client=$!

@@ -4,9 +4,10 @@
 # has one frame, and SIGTERM ends it with exit code 0.
 # - weston and mutter draw no frames: the program draws one, and the window
 #   measures 732 x 479 with it. Under weston a screenshot shows the frame.
-# - kwin draws the frame (server-side decorations): the program asks for that,
-#   draws no title bar of its own, and its client area is what its own frame
-#   would leave (smaller than 732 x 479, the controls' 721 x 441 inside).
+# - kwin draws the frame (server-side decorations) with its Breeze theme: the
+#   program draws no title bar of its own, and its client area is what its own
+#   frame would leave (smaller than 732 x 479, the controls' 721 x 441 inside).
+#   Without a theme kwin leaves the frame to the client, as weston does.
 # Skipped (77) where the compositor cannot start.
 compositor=$1
 program=$2
@@ -54,17 +55,29 @@ case $compositor in
             fail "$compositor offered server-side decorations: the test expects none"
         ;;
     kwin)
-        wait_for_log 'zxdg_toplevel_decoration_v1[@#][0-9]+\.configure\(2\)' ||
-            fail "no server-side decoration configured: $(last_in_log 'decoration[^ ]*configure\([0-9]\)')"
-        wait_for_log "$geometry_pattern"
-        geometry=$(last_in_log "$geometry_pattern")
-        buffer=$(last_in_log 'create_buffer\(new id wl_buffer[@#][0-9]+, 0, [0-9]+, [0-9]+')
-        echo "up under kwin, decorated by it: $geometry; buffer ${buffer##*new id }"
-        read -r w h < <(sed -E 's/.*\(0, 0, ([0-9]+), ([0-9]+)\)/\1 \2/' <<<"$geometry")
-        [ "$w" -lt 732 ] && [ "$h" -lt 479 ] && [ "$w" -ge 721 ] && [ "$h" -ge 441 ] ||
-            fail "client area $w x $h: not the client of a 732 x 479 window"
-        # The buffer is the client area alone: no title bar of the program's.
-        [[ "$buffer" == *", 0, $w, $h" ]] || fail "buffer ${buffer##*new id } for a $w x $h window"
+        # KWin draws frames with a decoration theme; without one it leaves
+        # them to the client, and the window must then have the client's.
+        wait_for_log 'zxdg_toplevel_decoration_v1[@#][0-9]+\.configure\([12]\)' ||
+            fail "no decoration mode configured"
+        mode=$(last_in_log 'zxdg_toplevel_decoration_v1[@#][0-9]+\.configure\([12]\)')
+        themed=$(dpkg-query -W -f='${Status}' kwin-style-breeze 2>/dev/null | grep -c "ok installed")
+        if [[ "$mode" == *"configure(1)" ]]; then
+            [ "$themed" = 0 ] || fail "kwin with its Breeze theme left the frame to the client"
+            wait_for_log 'set_window_geometry\(0, 0, 732, 479\)'
+            geometry=$(last_in_log "$geometry_pattern")
+            echo "up under kwin, no decoration theme, framed by the client: $geometry"
+            [ "$geometry" = "set_window_geometry(0, 0, 732, 479)" ] || fail "outer size: $geometry"
+        else
+            wait_for_log "$geometry_pattern"
+            geometry=$(last_in_log "$geometry_pattern")
+            buffer=$(last_in_log 'create_buffer\(new id wl_buffer[@#][0-9]+, 0, [0-9]+, [0-9]+')
+            echo "up under kwin, decorated by it: $geometry; buffer ${buffer##*new id }"
+            read -r w h < <(sed -E 's/.*\(0, 0, ([0-9]+), ([0-9]+)\)/\1 \2/' <<<"$geometry")
+            [ "$w" -lt 732 ] && [ "$h" -lt 479 ] && [ "$w" -ge 721 ] && [ "$h" -ge 441 ] ||
+                fail "client area $w x $h: not the client of a 732 x 479 window"
+            # The buffer is the client area alone: no title bar of the program's.
+            [[ "$buffer" == *", 0, $w, $h" ]] || fail "buffer ${buffer##*new id } for a $w x $h window"
+        fi
         ;;
 esac
 
