@@ -1,7 +1,7 @@
-// A window frame drawn by the program, for a Wayland compositor that draws none
-// and a Qt that cannot draw its own: a title bar painted by the user's style
-// (its colours, the window's title and icon, the minimise, maximise and close
-// buttons) above the client, and a border to resize the window by.
+// A window frame drawn by the program, for a Wayland compositor that draws none:
+// a title bar painted by the user's style (its colours, the window's title and
+// icon, the minimise, maximise and close buttons) above the client, and a
+// border to resize the window by.
 #pragma once
 
 #include <QStyle>

@@ -131,16 +131,17 @@ bool decorationsDisabled() {
     return qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION", &ok) != 0 && ok;
 }
 
-// Whether Qt draws the frame where the compositor does not.
+// Whether Qt draws the frame where the compositor does not: only where the
+// user asks for Qt's. Qt 6.4 draws it only through a client-buffer integration
+// that supports decorations (Mesa's EGL), which the program does not load
+// unless the user names one (see window_buffers.cpp). Qt 6.8 draws it in shared
+// memory, but its decoration plugin costs 1.5 MB and paints in colours of its
+// own; the program's frame follows the user's style and colours.
 bool qtDrawsFrames() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    return true;
+    return qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION");
 #else
-    // Qt 6.4 draws it through a client-buffer integration that supports
-    // decorations (Mesa's EGL), loaded only where the user named one; the
-    // program's own choice is "none" (see window_buffers.cpp).
-    const QByteArray integration = qgetenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION");
-    return integration == "wayland-egl";
+    return qgetenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") == "wayland-egl";
 #endif
 }
 

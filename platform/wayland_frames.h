@@ -1,8 +1,8 @@
 // Who draws a top-level window's frame under Wayland. A compositor draws it
 // only where it offers server-side decorations (KWin, sway); elsewhere
-// (Weston, GNOME's mutter) the client must draw its own. Qt 6.8 does so in
-// shared memory; Qt 6.4 draws its frame only through a GPU client-buffer
-// integration, which the program does not load, so there the program draws one.
+// (Weston, GNOME's mutter) the client must draw its own: the program does, in
+// the user's style, unless the user asks for Qt's (QT_WAYLAND_DECORATION on
+// Qt 6.8, an EGL client-buffer integration on Qt 6.4).
 #pragma once
 
 namespace platform {
@@ -10,7 +10,7 @@ namespace platform {
 enum class WaylandFrames {
     NotWayland,  // X11 or offscreen: the window manager's business, or none
     Compositor,  // the compositor draws it around the client (server-side)
-    Qt,          // Qt's own decoration
+    Qt,          // Qt's own decoration, as the user asked
     Program,     // the program's own (DrawnFrame)
     None,        // asked for none (QT_WAYLAND_DISABLE_WINDOWDECORATION)
 };
