@@ -27,13 +27,15 @@ done <<<"$cases"
 
 # With no display at all, a platform that needs none starts: it runs until
 # SIGTERM. (A machine under load may still be starting it when the signal
-# comes, before the program handles signals: then the code is 143.)
+# comes, before the program handles signals: then the code is 143.) Without
+# --foreground, timeout sends the signal twice, to the program and then to its
+# whole process group, and a second signal rightly ends the program at once.
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 for option in "-platform offscreen" "--platform offscreen"; do
     read -ra arguments <<<"$option"
     message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" \
-        timeout --preserve-status -s TERM 3 "$program" "${arguments[@]}" 2>&1 >/dev/null)
+        timeout --foreground --preserve-status -s TERM 3 "$program" "${arguments[@]}" 2>&1 >/dev/null)
     code=$?
     [ "$code" = 0 ] || [ "$code" = 143 ] || fail "$option with no display: exit code $code ($message)"
     [ -z "$message" ] || fail "$option with no display: the program said: $message"
