@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <string>
 #include <utility>
@@ -102,7 +105,18 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     if (previousHandler) previousHandler(type, context, text);
 }
 
+// A long text given up must give its memory back. glibc raises the size from
+// which a block gets pages of its own each time such a block is freed, up to
+// 32 MB, so the next long text would stay in the heap once freed; fixing the
+// size at its start value keeps every large block apart and returned on free.
+void returnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+    returnLargeBlocksWhenFreed();
     programName = QCoreApplication::applicationName().toStdString();
     if (programName.empty() && argc > 0 && argv[0])
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();

@@ -9,8 +9,7 @@
 #include <string_view>
 
 #include "platform/control.h"
-
-class QLineEdit;
+#include "platform/line_edit.h"
 
 namespace platform {
 
@@ -48,17 +47,6 @@ class TLabeledEdit : public TWinControl {
 
     // The space between the label's bottom and the edit's top.
     static constexpr int kLabelSpacing = 3;
-    // From this many characters on the cursor stands still instead of
-    // blinking: each blink repaints the whole line, and a line this long
-    // takes longer than a frame to draw.
-    static constexpr qsizetype kSteadyCursorLength = 10'000;
-    // Qt's undo history keeps a step for every character a change
-    // inserts or removes, and never lets go of them: each 10 MB paste replaced
-    // by a digit kept 320 MB more. When a text of this many characters or more
-    // gives way to a shorter one, the history is cut there: undo then starts
-    // from the short text, and the next long text reuses the room (Qt keeps
-    // it) instead of taking more.
-    static constexpr qsizetype kHistoryCutLength = 10'000;
 
     TNotifyEvent OnChange;
     void SetParent(TWinControl* Parent) override;
@@ -68,12 +56,10 @@ class TLabeledEdit : public TWinControl {
 
   private:
     friend class TBoundLabel;
-    QLineEdit* edit() const;
+    LineEdit* edit() const;
     void placeLabel();
-    void cutHistory();
 
     TBoundLabel label_;
-    QString text_;  // a shared copy of the edit's text, so Text() can hand out a view
 };
 
 }  // namespace platform

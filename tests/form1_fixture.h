@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QTest>
 
 #include "motion/bounce.h"
+#include "platform/line_edit.h"
 #include "window/form1.h"
 
 class Form1Fixture : public testing::Test {
@@ -34,8 +34,8 @@ class Form1Fixture : public testing::Test {
     }
 
     // The line edit inside a labelled edit, for Qt's test events.
-    static QLineEdit* edit(platform::TLabeledEdit* e) {
-        return static_cast<QLineEdit*>(e->Widget());
+    static platform::LineEdit* edit(platform::TLabeledEdit* e) {
+        return static_cast<platform::LineEdit*>(e->Widget());
     }
 
     platform::TComponent owner{nullptr};

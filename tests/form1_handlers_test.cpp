@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "form1_fixture.h"
 #include "motion/bounce.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
+#include "platform/line_edit.h"
 #include "test_support.h"
 #include "window/form1.h"
 

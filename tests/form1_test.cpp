@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +16,7 @@
 
 #include "form1_fixture.h"
 #include "motion/bounce.h"
+#include "platform/line_edit.h"
 #include "test_support.h"
 
 using platform::TObject;
@@ -97,8 +97,9 @@ TEST_F(Form1Test, LabelsFitTheirPlacesWithoutOverlap) {
 }
 
 TEST_F(Form1Test, LeavesNoEditEditableLengthLimit) {
-    auto* edit = static_cast<QLineEdit*>(form->LabeledEdit1->Widget());
-    EXPECT_GT(edit->maxLength(), 1'000'000);
+    // Past the 32,767 characters a line edit often stops at, set by the program.
+    form->LabeledEdit1->SetText(std::u16string(100'000, u'7'));
+    EXPECT_EQ(form->LabeledEdit1->Text().size(), 100'000u);
 }
 
 TEST_F(Form1Test, FieldAndCircleArePaintedAsLaidOut) {

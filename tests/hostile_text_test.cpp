@@ -1,13 +1,14 @@
-// Text a user can paste, however hostile: far past QLineEdit's default limit,
-// a megabyte at once, control characters, lone surrogates, direction marks.
+// Text a user can paste, however hostile: far past the 32,767 characters line
+// edits often stop at, a megabyte at once, control characters, lone surrogates,
+// direction marks.
 // Whatever the edit holds is read by the rules, and the window stays alive.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QLineEdit>
 
 #include "form1_fixture.h"
 #include "motion/bounce.h"
+#include "platform/line_edit.h"
 #include "test_support.h"
 #include "window/form1.h"
 #include "window/text_to_int.h"

@@ -1,13 +1,13 @@
-// Long texts in a focused edit: the cursor of a long one stands still, so an
-// edit that only shows it costs no repaints; the whole text is still read by
-// the rules, and editing, copying and undo work on it.
+// Long texts in a focused edit of the window: the cursor blinks at the cost of
+// its own few columns, the whole text is read by the rules, editing, copying
+// and undo work on it, and what is replaced leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QLineEdit>
 
 #include "form1_fixture.h"
 #include "motion/bounce.h"
+#include "platform/line_edit.h"
 #include "test_support.h"
 #include "window/form1.h"
 #include "window/text_to_int.h"
@@ -23,7 +23,9 @@ class LongTextTest : public Form1Fixture {
         show();
     }
 
-    static QLineEdit* edit(TLabeledEdit* e) { return static_cast<QLineEdit*>(e->Widget()); }
+    static platform::LineEdit* edit(TLabeledEdit* e) {
+        return static_cast<platform::LineEdit*>(e->Widget());
+    }
 
     // Replaces the edit's text with Text the way a user pastes it.
     static void paste(TLabeledEdit* e, const QString& Text) {
@@ -39,39 +41,24 @@ class LongTextTest : public Form1Fixture {
     }
 };
 
-TEST_F(LongTextTest, TheCursorBlinksOnlyInShortTexts) {
-    struct Case {
-        qsizetype length;
-        bool blinks;
-    } cases[] = {
-        {1, true},
-        {TLabeledEdit::kSteadyCursorLength - 1, true},
-        {TLabeledEdit::kSteadyCursorLength, false},
-        {1'000'000, false},
-    };
-    QLineEdit* first = edit(form->LabeledEdit1);
+// The cursor blinks in a text of any length, and each blink repaints the
+// cursor's few columns only, never the line.
+TEST_F(LongTextTest, TheCursorBlinksRepaintingOnlyItself) {
+    auto* first = edit(form->LabeledEdit1);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
-    for (const Case& c : cases) {
-        paste(form->LabeledEdit1, QString(c.length, QChar('8')));
+    const int period = QApplication::cursorFlashTime() / 2;
+    ASSERT_GT(period, 0);
+    for (qsizetype length : {1, 10'000, 1'000'000}) {
+        paste(form->LabeledEdit1, QString(length, QChar('8')));
         ASSERT_TRUE(first->hasFocus());
+        // The paste's own repaint first.
+        test_support::PaintCounter settle(first);
+        test_support::waitFor([&] { return settle.paints > 0; }, period);
         test_support::PaintCounter counter(first);
-        // The paste's own repaint, then a blink's: the blink comes every half
-        // of the cursor's flash time.
-        const int period = QApplication::cursorFlashTime() / 2;
-        ASSERT_GT(period, 0);
-        test_support::waitFor([&] { return counter.paints > 0; }, period);
-        counter.paints = 0;
-        if (c.blinks) {
-            EXPECT_TRUE(test_support::waitFor([&] { return counter.paints >= 2; }, 4 * period))
-                << c.length << " characters: no blinking";
-        } else {
-            test_support::spin(3 * period);
-            EXPECT_EQ(counter.paints, 0) << c.length << " characters: repainted while shown";
-            // It stands shown: a key, which shows the cursor afresh, changes nothing.
-            const QImage still = first->grab().toImage();
-            QTest::keyClick(first, Qt::Key_End);
-            EXPECT_EQ(first->grab().toImage(), still) << c.length << " characters: cursor hidden";
-        }
+        EXPECT_TRUE(test_support::waitFor([&] { return counter.paints >= 2; }, 4 * period))
+            << length << " characters: no blinking";
+        EXPECT_LE(counter.widest, first->cursorRect().width())
+            << length << " characters: a blink repainted more than the cursor";
     }
 }
 
@@ -98,7 +85,7 @@ TEST_F(LongTextTest, TheWholeTextIsRead) {
 
 TEST_F(LongTextTest, EditingCopyingAndUndoWork) {
     const QString zeros(1'000'000, QChar('0'));
-    QLineEdit* first = edit(form->LabeledEdit1);
+    platform::LineEdit* first = edit(form->LabeledEdit1);
     paste(form->LabeledEdit1, zeros);
     ASSERT_EQ(first->text(), zeros);
     EXPECT_EQ(StepX, 0);
@@ -129,37 +116,20 @@ TEST_F(LongTextTest, EditingCopyingAndUndoWork) {
     EXPECT_EQ(StepX, 4);
 }
 
-TEST_F(LongTextTest, ALongTextGivingWayToAShortOneCutsTheUndoHistory) {
-    QLineEdit* first = edit(form->LabeledEdit1);
-    // An ordinary text keeps its history: a paste over typed digits is undone.
-    first->setFocus();
-    QTest::keyClick(first, Qt::Key_1);
-    QTest::keyClick(first, Qt::Key_2);
-    paste(form->LabeledEdit1, "34");
-    QCoreApplication::processEvents();
+// Ten megabytes pasted and typed over by a digit, three times: nothing of
+// them stays in the edit's history.
+TEST_F(LongTextTest, ReplacedLongTextsLeaveNoHistoryBehind) {
+    auto* first = edit(form->LabeledEdit1);
+    for (int round = 0; round < 3; ++round) {
+        paste(form->LabeledEdit1, QString(10 * 1024 * 1024, QChar('0')));
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(first, Qt::Key_1);
+        EXPECT_EQ(first->text(), "1");
+        EXPECT_EQ(StepX, 1);
+        EXPECT_LE(first->historyLength(), platform::LineEdit::kHistoryFloor) << round;
+    }
     QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(first->text(), "12");
-
-    // A long one replaced by a digit: the digit is where undo starts.
-    paste(form->LabeledEdit1, QString(TLabeledEdit::kHistoryCutLength, QChar('0')));
-    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(first, Qt::Key_7);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(first->text(), "7");
-    EXPECT_EQ(StepX, 7);
-    EXPECT_FALSE(first->isUndoAvailable());
-    EXPECT_EQ(first->cursorPosition(), 1);
-    QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(first->text(), "7");
-
-    // One character short of long: the history stays.
-    paste(form->LabeledEdit1, QString(TLabeledEdit::kHistoryCutLength - 1, QChar('0')));
-    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(first, Qt::Key_8);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(first->isUndoAvailable());
-    QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(first->text().size(), TLabeledEdit::kHistoryCutLength - 1);
+    EXPECT_EQ(first->text(), "1");
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // focus it had, however often either is set.
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <vector>
 
 #include "platform/button.h"
 #include "platform/form.h"
 #include "platform/labeled_edit.h"
+#include "platform/line_edit.h"
 
 namespace {
 

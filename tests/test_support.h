@@ -6,8 +6,10 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -88,10 +90,14 @@ class PaintCounter : public QObject {
   public:
     explicit PaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
     int paints = 0;
+    int widest = 0;  // the widest rectangle a paint asked for
 
   protected:
     bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) ++paints;
+        if (Event->type() == QEvent::Paint) {
+            ++paints;
+            widest = std::max(widest, static_cast<QPaintEvent*>(Event)->rect().width());
+        }
         return false;
     }
 };

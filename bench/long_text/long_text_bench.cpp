@@ -1,19 +1,22 @@
 // Long text in the focused first edit: pastes TIVOLAN_TEXT_MB megabytes of
 // digits through the clipboard, then counts ticks for 3 s with the circle
-// moving at 5 ms; then types one digit over the whole text, and pastes and
-// replaces it twice more. Prints paste time, ticks, resident and peak memory,
-// and what stays resident after the replacements.
+// moving at 5 ms while keys go to the edit every 20 ms (End, Home, a digit,
+// Backspace); then types one digit over the whole text, and pastes and
+// replaces it twice more. Prints paste time, keys and ticks, resident and
+// peak memory, and what stays resident after the replacements.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QLineEdit>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/application.h"
+#include "platform/line_edit.h"
 #include "window/form1.h"
 
 namespace {
@@ -42,7 +45,7 @@ int main(int argc, char* argv[]) {
     const char* mb = std::getenv("TIVOLAN_TEXT_MB");
     const long size = static_cast<long>((mb ? std::atof(mb) : 1.0) * 1024 * 1024);
     QTimer::singleShot(500, [&] {
-        auto* edit = static_cast<QLineEdit*>(Form1->LabeledEdit1->Widget());
+        auto* edit = static_cast<platform::LineEdit*>(Form1->LabeledEdit1->Widget());
         edit->setFocus();
         QString text(static_cast<qsizetype>(size), QChar('7'));
         text[0] = QChar('5');
@@ -58,11 +61,28 @@ int main(int argc, char* argv[]) {
         // The window is timed, not trusted: a coarse single shot may end it
         // late by 5 %. Ticks are scaled to exactly 3 s of what passed.
         ticks = 0;
+        // Keys as a user presses them, each with its release.
+        auto* keys = new QTimer;
+        auto* pressed = new long(0);
+        QObject::connect(keys, &QTimer::timeout, [edit, pressed] {
+            static const std::pair<Qt::Key, const char*> cycle[] = {
+                {Qt::Key_End, ""}, {Qt::Key_Home, ""}, {Qt::Key_4, "4"}, {Qt::Key_Backspace, ""}};
+            const auto& [key, typed] = cycle[*pressed % 4];
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(typed));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString::fromLatin1(typed));
+            QApplication::sendEvent(edit, &press);
+            QApplication::sendEvent(edit, &release);
+            ++*pressed;
+        });
+        keys->start(20);
         auto* window = new QElapsedTimer;
         window->start();
         QTimer::singleShot(3000, Qt::PreciseTimer, [=, &ticks] {
             const double seconds = static_cast<double>(window->nsecsElapsed()) / 1e9;
             delete window;
+            delete keys;
+            const long keysPressed = *pressed;
+            delete pressed;
             const long rssLong = statusKb("VmRSS:");
             const long peakLong = statusKb("VmHWM:");
             // Then the long text gives way to one digit, typed over all of it.
@@ -82,10 +102,11 @@ int main(int argc, char* argv[]) {
                 replace();
             }
             std::printf(
-                "text %.1f MB: paste %.0f ms, ticks per 3 s %.0f, RSS %ld -> %ld MB, peak %ld MB; "
+                "text %.1f MB: paste %.0f ms, %ld keys, ticks per 3 s %.0f, RSS %ld -> %ld MB, "
+                "peak %ld MB; "
                 "replaced by \"1\": RSS %ld MB; after two more pastes, each replaced: RSS %ld MB, "
                 "peak %ld MB\n",
-                static_cast<double>(size) / 1048576.0, pasteMs,
+                static_cast<double>(size) / 1048576.0, pasteMs, keysPressed,
                 static_cast<double>(ticks) * 3.0 / seconds, rssBefore / 1024, rssLong / 1024,
                 peakLong / 1024, rssReplaced / 1024, statusKb("VmRSS:") / 1024,
                 statusKb("VmHWM:") / 1024);

@@ -1,0 +1,980 @@
+// The line edit. Its text is one QString; what is laid out is a window of it
+// around the cursor, so a key in a text of millions of characters costs what
+// it costs in a short one. Every change goes through replace(), which keeps
+// the undo history, the window, the screen and assistive technology in step.
+#include "platform/line_edit.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QIcon>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleHints>
+#include <QStyleOptionFrame>
+#include <QTextBoundaryFinder>
+#include <QTextCharFormat>
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// Margins of the text inside the style's contents rectangle, as Qt's own
+// line edit keeps them, so both look alike.
+constexpr int kHorizontalMargin = 2;
+// How far a grapheme or word is looked for around a position: a cluster longer
+// than this is crossed in pieces of this size.
+constexpr qsizetype kBoundaryReach = 256;
+// The surrounding text an input method is given, on each side of the cursor.
+constexpr qsizetype kSurroundingReach = 1024;
+
+qsizetype clampTo(qsizetype Value, qsizetype Size) { return std::clamp<qsizetype>(Value, 0, Size); }
+
+int toInt(qsizetype Value) { return static_cast<int>(std::min<qsizetype>(Value, INT_MAX)); }
+
+}  // namespace
+
+// What a screen reader reads and edits: the text, the cursor, the selection
+// and the place of each shown character.
+class LineEditAccessible final : public QAccessibleWidget,
+                                 public QAccessibleTextInterface,
+                                 public QAccessibleEditableTextInterface {
+  public:
+    explicit LineEditAccessible(LineEdit* Edit)
+        : QAccessibleWidget(Edit, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType Type) override {
+        if (Type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (Type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    QString text(QAccessible::Text Which) const override {
+        if (Which == QAccessible::Value) return edit()->text();
+        return QAccessibleWidget::text(Which);
+    }
+    void setText(QAccessible::Text Which, const QString& Value) override {
+        if (Which != QAccessible::Value) return QAccessibleWidget::setText(Which, Value);
+        edit()->replace(0, edit()->text().size(), Value, LineEdit::Step::Other);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.selectableText = true;
+        s.focusable = true;
+        return s;
+    }
+
+    void selection(int Index, int* Start, int* End) const override {
+        *Start = *End = 0;
+        if (Index != 0 || !edit()->hasSelectedText()) return;
+        *Start = toInt(edit()->selectionStart());
+        *End = toInt(edit()->selectionEnd());
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int Start, int End) override { setSelection(0, Start, End); }
+    void removeSelection(int) override { edit()->deselect(); }
+    void setSelection(int, int Start, int End) override {
+        edit()->setSelection(Start, qsizetype{End} - Start);
+    }
+    int cursorPosition() const override { return toInt(edit()->cursorPosition()); }
+    void setCursorPosition(int Position) override { edit()->setCursorPosition(Position); }
+    QString text(int Start, int End) const override {
+        const qsizetype size = edit()->text().size();
+        const qsizetype from = clampTo(Start, size);
+        return edit()->text().mid(from, clampTo(End, size) - from);
+    }
+    int characterCount() const override { return toInt(edit()->text().size()); }
+    QRect characterRect(int Offset) const override {
+        LineEdit* e = edit();
+        e->ensureLayout();
+        const qsizetype at = Offset - e->windowStart_;
+        if (at < 0 || at >= e->windowLength_) return {};
+        const QTextLine line = e->layout_.lineAt(0);
+        const QRect shown = e->lineRect();
+        const qreal x0 = line.cursorToX(static_cast<int>(at)),
+                    x1 = line.cursorToX(static_cast<int>(at + 1));
+        const QRect local(qRound(std::min(x0, x1) - e->scroll_) + shown.x(), shown.y(),
+                          qRound(std::abs(x1 - x0)), shown.height());
+        return QRect(e->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& Point) const override {
+        return toInt(edit()->positionAt(edit()->mapFromGlobal(Point)));
+    }
+    void scrollToSubstring(int Start, int End) override {
+        edit()->setCursorPosition(End);
+        edit()->setCursorPosition(Start);
+    }
+    QString attributes(int Offset, int* Start, int* End) const override {
+        *Start = *End = Offset;
+        return {};
+    }
+
+    void deleteText(int Start, int End) override { replaceText(Start, End, {}); }
+    void insertText(int Offset, const QString& Value) override {
+        replaceText(Offset, Offset, Value);
+    }
+    void replaceText(int Start, int End, const QString& Value) override {
+        const qsizetype size = edit()->text().size();
+        const qsizetype from = clampTo(Start, size);
+        edit()->replace(from, std::max<qsizetype>(clampTo(End, size) - from, 0), Value,
+                        LineEdit::Step::Other);
+    }
+
+  private:
+    LineEdit* edit() const { return static_cast<LineEdit*>(widget()); }
+};
+
+namespace {
+
+QAccessibleInterface* accessibleLineEdit(const QString&, QObject* Object) {
+    if (auto* edit = dynamic_cast<LineEdit*>(Object)) return new LineEditAccessible(edit);
+    return nullptr;
+}
+
+}  // namespace
+
+LineEdit::LineEdit(QWidget* Parent) : QWidget(Parent) {
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(accessibleLineEdit); });
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression);
+    setBackgroundRole(QPalette::Base);
+    setCursor(Qt::IBeamCursor);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout_.setTextOption(option);
+}
+
+LineEdit::~LineEdit() = default;
+
+void LineEdit::setText(const QString& Value) {
+    undo_.clear();
+    redo_.clear();
+    historyLength_ = 0;
+    mergeable_ = false;
+    if (Value == text_) {
+        moveCursor(text_.size(), false);
+        return;
+    }
+    replace(0, text_.size(), Value, Step::Other, false);
+}
+
+void LineEdit::setCursorPosition(qsizetype Position) {
+    moveCursor(clampTo(Position, text_.size()), false);
+}
+
+QString LineEdit::selectedText() const {
+    return text_.mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void LineEdit::setSelection(qsizetype Start, qsizetype Length) {
+    const qsizetype from = clampTo(Start, text_.size());
+    const qsizetype to = clampTo(Start + Length, text_.size());
+    anchor_ = from;
+    moveCursor(to, true);
+}
+
+void LineEdit::selectAll() {
+    anchor_ = 0;
+    moveCursor(text_.size(), true);
+}
+
+void LineEdit::deselect() { moveCursor(cursor_, false); }
+
+void LineEdit::insert(const QString& Value) {
+    replace(selectionStart(), selectionEnd() - selectionStart(), Value, Step::Other);
+}
+
+void LineEdit::cut() {
+    if (!hasSelectedText()) return;
+    copy();
+    removeSelection(Step::Other);
+}
+
+void LineEdit::copy() const {
+    if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void LineEdit::paste() {
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (!clip.isEmpty() || hasSelectedText()) insert(clip);
+    mergeable_ = false;
+}
+
+void LineEdit::undo() {
+    if (undo_.empty()) return;
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    replace(step.position, step.inserted.size(), step.removed, Step::Other, false);
+    anchor_ = clampTo(step.anchorBefore, text_.size());
+    moveCursor(clampTo(step.cursorBefore, text_.size()), true);
+    redo_.push_back(std::move(step));
+    mergeable_ = false;
+    trimHistory();
+}
+
+void LineEdit::redo() {
+    if (redo_.empty()) return;
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    replace(step.position, step.removed.size(), step.inserted, Step::Other, false);
+    undo_.push_back(std::move(step));
+    mergeable_ = false;
+    trimHistory();
+}
+
+void LineEdit::replace(qsizetype Position, qsizetype Length, const QString& Value, Step::Kind Kind,
+                       bool Record) {
+    if (Length == 0 && Value.isEmpty()) return;
+    // Selected text typed over or deleted is no longer there to be pasted
+    // with the middle button: the X11 selection goes with it, as GTK's edits
+    // let it go, and with it the program's copy of a long text.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (Record && Length > 0 && Position == selectionStart() &&
+        Length == selectionEnd() - Position && clipboard->supportsSelection() &&
+        clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+    // The whole text giving way shares the new string (a paste's, say)
+    // instead of copying it, and keeps the old one without a copy.
+    const bool whole = Position == 0 && Length == text_.size();
+    QString removed = whole ? text_ : text_.mid(Position, Length);
+    if (Record) {
+        for (const Step& s : redo_) historyLength_ -= s.removed.size() + s.inserted.size();
+        redo_.clear();
+        bool merged = false;
+        if (mergeable_ && !undo_.empty() && undo_.back().kind == Kind) {
+            Step& last = undo_.back();
+            if (Kind == Step::Typing && Length == 0 &&
+                Position == last.position + last.inserted.size()) {
+                last.inserted += Value;
+                merged = true;
+            } else if (Kind == Step::Backspace && Value.isEmpty() &&
+                       Position + Length == last.position) {
+                last.removed.prepend(removed);
+                last.position = Position;
+                merged = true;
+            } else if (Kind == Step::Delete && Value.isEmpty() && Position == last.position) {
+                last.removed += removed;
+                merged = true;
+            }
+        }
+        historyLength_ += removed.size() + Value.size();
+        if (!merged) undo_.push_back({Kind, Position, removed, Value, cursor_, anchor_});
+        mergeable_ = Kind != Step::Other;
+    }
+    if (whole)
+        text_ = Value;
+    else
+        text_.replace(Position, Length, Value);
+    cursor_ = anchor_ = Position + Value.size();
+    if (Record) trimHistory();
+    changed(Position, removed, Value);
+}
+
+void LineEdit::removeSelection(Step::Kind Kind) {
+    replace(selectionStart(), selectionEnd() - selectionStart(), {}, Kind);
+}
+
+void LineEdit::trimHistory() {
+    const qsizetype limit = std::max(kHistoryFloor, text_.size());
+    const auto drop = [this](std::deque<Step>& Steps) {
+        historyLength_ -= Steps.front().removed.size() + Steps.front().inserted.size();
+        Steps.pop_front();
+    };
+    while (historyLength_ > limit && !undo_.empty()) drop(undo_);
+    while (historyLength_ > limit && !redo_.empty()) drop(redo_);
+}
+
+void LineEdit::changed(qsizetype Position, const QString& Removed, const QString& Inserted) {
+    invalidateLayout();
+    ensureCursorVisible();
+    update();
+    restartBlink();
+    if (QAccessible::isActive()) {
+        const int at = toInt(Position);
+        if (!Removed.isEmpty() && !Inserted.isEmpty()) {
+            QAccessibleTextUpdateEvent event(this, at, Removed, Inserted);
+            QAccessible::updateAccessibility(&event);
+        } else if (!Inserted.isEmpty()) {
+            QAccessibleTextInsertEvent event(this, at, Inserted);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextRemoveEvent event(this, at, Removed);
+            QAccessible::updateAccessibility(&event);
+        }
+        notifyAccessibleCursor();
+    }
+    if (onTextChanged) onTextChanged();
+}
+
+void LineEdit::moveCursor(qsizetype Position, bool Mark) {
+    const qsizetype oldCursor = cursor_, oldAnchor = anchor_;
+    cursor_ = clampTo(Position, text_.size());
+    if (!Mark) anchor_ = cursor_;
+    mergeable_ = false;
+    if (cursor_ == oldCursor && anchor_ == oldAnchor) return;
+    ensureCursorVisible();
+    update();
+    restartBlink();
+    if (QAccessible::isActive()) {
+        if (Mark || oldCursor != oldAnchor) {
+            QAccessibleTextSelectionEvent event(this, toInt(selectionStart()),
+                                                toInt(selectionEnd()));
+            event.setCursorPosition(toInt(cursor_));
+            QAccessible::updateAccessibility(&event);
+        }
+        notifyAccessibleCursor();
+    }
+}
+
+void LineEdit::notifyAccessibleCursor() {
+    QAccessibleTextCursorEvent event(this, toInt(cursor_));
+    QAccessible::updateAccessibility(&event);
+}
+
+qsizetype LineEdit::nextCursorPosition(qsizetype From) const {
+    if (From >= text_.size()) return text_.size();
+    qsizetype reach = std::min(text_.size() - From, kBoundaryReach);
+    if (From + reach < text_.size() && text_.at(From + reach).isLowSurrogate()) ++reach;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + From, reach);
+    const qsizetype next = finder.toNextBoundary();
+    return From + (next > 0 ? next : reach);
+}
+
+qsizetype LineEdit::previousCursorPosition(qsizetype From) const {
+    if (From <= 0) return 0;
+    qsizetype reach = std::min(From, kBoundaryReach);
+    if (From - reach > 0 && text_.at(From - reach).isLowSurrogate()) ++reach;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + From - reach,
+                               reach);
+    finder.toEnd();
+    const qsizetype previous = finder.toPreviousBoundary();
+    return From - reach + std::max<qsizetype>(previous, 0);
+}
+
+// The start of the next word, or the text's end: what Ctrl+Right reaches.
+qsizetype LineEdit::nextWord(qsizetype From) const {
+    qsizetype at = From;
+    while (at < text_.size()) {
+        const qsizetype reach = std::min(text_.size() - at, kBoundaryReach);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.constData() + at, reach);
+        for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary()) {
+            const bool end = at + p == text_.size();
+            if (end || (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) return at + p;
+            if (p == reach) break;
+        }
+        at += reach;
+    }
+    return text_.size();
+}
+
+// The start of this or the previous word: what Ctrl+Left reaches.
+qsizetype LineEdit::previousWord(qsizetype From) const {
+    qsizetype at = From;
+    while (at > 0) {
+        const qsizetype reach = std::min(at, kBoundaryReach);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.constData() + at - reach,
+                                   reach);
+        finder.toEnd();
+        for (qsizetype p = finder.toPreviousBoundary(); p >= 0; p = finder.toPreviousBoundary()) {
+            if (at - reach + p == 0) return 0;
+            if (p > 0 && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+                return at - reach + p;
+            if (p == 0) break;
+        }
+        at -= reach;
+    }
+    return 0;
+}
+
+void LineEdit::selectWordAt(qsizetype Position) {
+    const qsizetype from = std::max<qsizetype>(Position - kBoundaryReach, 0);
+    const qsizetype to = std::min(Position + kBoundaryReach, text_.size());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.constData() + from, to - from);
+    finder.setPosition(Position - from);
+    qsizetype start = finder.isAtBoundary() ? Position - from : finder.toPreviousBoundary();
+    finder.setPosition(Position - from);
+    qsizetype end = finder.toNextBoundary();
+    if (start < 0) start = 0;
+    if (end < 0) end = to - from;
+    anchor_ = from + start;
+    moveCursor(from + end, true);
+}
+
+void LineEdit::deleteToWordEdge(bool Forward) {
+    if (!hasSelectedText()) moveCursor(Forward ? nextWord(cursor_) : previousWord(cursor_), true);
+    removeSelection(Step::Other);
+}
+
+qsizetype LineEdit::positionAt(QPoint Point) {
+    ensureLayout();
+    const qreal x = Point.x() - lineRect().x() + scroll_;
+    const int at = layout_.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return clampTo(windowStart_ + at, text_.size());
+}
+
+// ---- keys
+
+bool LineEdit::isAcceptableInput(const QKeyEvent* Event) const {
+    const QString typed = Event->text();
+    if (typed.isEmpty()) return false;
+    const QChar c = typed.at(0);
+    // Formatting characters (joiners, direction marks) may come with Ctrl+Shift.
+    if (c.category() == QChar::Other_Format) return true;
+    // Ctrl and Ctrl+Shift are shortcuts; Ctrl+Alt is AltGr on some keyboards.
+    const Qt::KeyboardModifiers m = Event->modifiers() & ~Qt::KeypadModifier;
+    if (m == Qt::ControlModifier || m == (Qt::ShiftModifier | Qt::ControlModifier)) return false;
+    if (c.isPrint() || c.category() == QChar::Other_PrivateUse) return true;
+    return c.isHighSurrogate() && typed.size() > 1 && typed.at(1).isLowSurrogate();
+}
+
+bool LineEdit::handleKey(QKeyEvent* Event) {
+    using K = QKeySequence;
+    const auto is = [Event](K::StandardKey Key) { return Event->matches(Key); };
+    if (is(K::Undo)) {
+        undo();
+    } else if (is(K::Redo)) {
+        redo();
+    } else if (is(K::SelectAll)) {
+        selectAll();
+    } else if (is(K::Copy)) {
+        copy();
+    } else if (is(K::Paste)) {
+        paste();
+    } else if (is(K::Cut)) {
+        cut();
+    } else if (is(K::DeleteEndOfLine)) {
+        if (!hasSelectedText()) moveCursor(text_.size(), true);
+        cut();
+    } else if (is(K::DeleteCompleteLine)) {
+        selectAll();
+        cut();
+    } else if (is(K::MoveToStartOfLine) || is(K::MoveToStartOfBlock) ||
+               is(K::MoveToStartOfDocument)) {
+        moveCursor(0, false);
+    } else if (is(K::MoveToEndOfLine) || is(K::MoveToEndOfBlock) || is(K::MoveToEndOfDocument)) {
+        moveCursor(text_.size(), false);
+    } else if (is(K::SelectStartOfLine) || is(K::SelectStartOfBlock) ||
+               is(K::SelectStartOfDocument)) {
+        moveCursor(0, true);
+    } else if (is(K::SelectEndOfLine) || is(K::SelectEndOfBlock) || is(K::SelectEndOfDocument)) {
+        moveCursor(text_.size(), true);
+    } else if (is(K::MoveToNextChar)) {
+        moveCursor(hasSelectedText() ? selectionEnd() : nextCursorPosition(cursor_), false);
+    } else if (is(K::MoveToPreviousChar)) {
+        moveCursor(hasSelectedText() ? selectionStart() : previousCursorPosition(cursor_), false);
+    } else if (is(K::SelectNextChar)) {
+        moveCursor(nextCursorPosition(cursor_), true);
+    } else if (is(K::SelectPreviousChar)) {
+        moveCursor(previousCursorPosition(cursor_), true);
+    } else if (is(K::MoveToNextWord)) {
+        moveCursor(nextWord(cursor_), false);
+    } else if (is(K::MoveToPreviousWord)) {
+        moveCursor(previousWord(cursor_), false);
+    } else if (is(K::SelectNextWord)) {
+        moveCursor(nextWord(cursor_), true);
+    } else if (is(K::SelectPreviousWord)) {
+        moveCursor(previousWord(cursor_), true);
+    } else if (is(K::DeleteStartOfWord)) {
+        deleteToWordEdge(false);
+    } else if (is(K::DeleteEndOfWord)) {
+        deleteToWordEdge(true);
+    } else if (is(K::Delete)) {
+        if (hasSelectedText())
+            removeSelection(Step::Other);
+        else
+            replace(cursor_, nextCursorPosition(cursor_) - cursor_, {}, Step::Delete);
+    } else if (Event->key() == Qt::Key_Backspace &&
+               !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (hasSelectedText()) {
+            removeSelection(Step::Other);
+        } else if (cursor_ > 0) {
+            // One code point, as Qt's edits do: a base keeps its accents but one.
+            const bool pair = cursor_ > 1 && text_.at(cursor_ - 1).isLowSurrogate() &&
+                              text_.at(cursor_ - 2).isHighSurrogate();
+            const qsizetype n = pair ? 2 : 1;
+            replace(cursor_ - n, n, {}, Step::Backspace);
+        }
+    } else if (isAcceptableInput(Event)) {
+        replace(selectionStart(), selectionEnd() - selectionStart(), Event->text(), Step::Typing);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void LineEdit::keyPressEvent(QKeyEvent* Event) {
+    if (!handleKey(Event)) {
+        Event->ignore();
+        return;
+    }
+    Event->accept();
+    copyToSelection();
+    restartBlink();
+}
+
+bool LineEdit::event(QEvent* Event) {
+    if (Event->type() == QEvent::ShortcutOverride) {
+        // Keys the edit takes for itself are not shortcuts while it has the focus.
+        auto* key = static_cast<QKeyEvent*>(Event);
+        using K = QKeySequence;
+        for (K::StandardKey k : {K::Copy,
+                                 K::Paste,
+                                 K::Cut,
+                                 K::Undo,
+                                 K::Redo,
+                                 K::SelectAll,
+                                 K::Delete,
+                                 K::DeleteEndOfLine,
+                                 K::DeleteCompleteLine,
+                                 K::DeleteStartOfWord,
+                                 K::DeleteEndOfWord,
+                                 K::MoveToNextWord,
+                                 K::MoveToPreviousWord,
+                                 K::SelectNextWord,
+                                 K::SelectPreviousWord,
+                                 K::MoveToStartOfLine,
+                                 K::MoveToEndOfLine,
+                                 K::SelectStartOfLine,
+                                 K::SelectEndOfLine,
+                                 K::MoveToStartOfBlock,
+                                 K::MoveToEndOfBlock,
+                                 K::SelectStartOfBlock,
+                                 K::SelectEndOfBlock,
+                                 K::MoveToStartOfDocument,
+                                 K::MoveToEndOfDocument,
+                                 K::SelectStartOfDocument,
+                                 K::SelectEndOfDocument})
+            if (key->matches(k)) {
+                key->accept();
+                return true;
+            }
+        const Qt::KeyboardModifiers m = key->modifiers() & ~Qt::KeypadModifier;
+        if (m == Qt::NoModifier || m == Qt::ShiftModifier) {
+            switch (key->key()) {
+                case Qt::Key_Delete:
+                case Qt::Key_Home:
+                case Qt::Key_End:
+                case Qt::Key_Backspace:
+                case Qt::Key_Left:
+                case Qt::Key_Right:
+                    key->accept();
+                    return true;
+                default:
+                    if (key->key() < Qt::Key_Escape) {
+                        key->accept();
+                        return true;
+                    }
+            }
+        }
+    }
+    return QWidget::event(Event);
+}
+
+void LineEdit::copyToSelection() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (hasSelectedText() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+// ---- input methods
+
+void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
+    const QString& commit = Event->commitString();
+    qsizetype from = cursor_, length = 0;
+    if (!commit.isEmpty() || Event->preeditString() != preedit_ || Event->replacementLength() > 0) {
+        from = selectionStart();
+        length = selectionEnd() - from;
+    }
+    if (Event->replacementLength() > 0 || Event->replacementStart() != 0) {
+        from = clampTo(from + Event->replacementStart(), text_.size());
+        length = std::clamp<qsizetype>(Event->replacementLength(), 0, text_.size() - from);
+    }
+    preedit_ = Event->preeditString();
+    preeditCursor_ = static_cast<int>(preedit_.size());
+    preeditHidesCursor_ = false;
+    preeditFormats_.clear();
+    qsizetype selectFrom = -1, selectLength = 0;
+    for (const QInputMethodEvent::Attribute& a : Event->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            preeditCursor_ = std::clamp(a.start, 0, static_cast<int>(preedit_.size()));
+            preeditHidesCursor_ = a.length == 0;
+        } else if (a.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (format.isValid()) preeditFormats_.append({a.start, a.length, format});
+        } else if (a.type == QInputMethodEvent::Selection) {
+            selectFrom = a.start;
+            selectLength = a.length;
+        }
+    }
+    if (!commit.isEmpty() || length > 0) {
+        replace(from, length, commit, Step::Typing);
+    } else {
+        invalidateLayout();
+        ensureCursorVisible();
+        update();
+    }
+    if (selectFrom >= 0 && preedit_.isEmpty()) setSelection(selectFrom, selectLength);
+}
+
+QVariant LineEdit::inputMethodQuery(Qt::InputMethodQuery Query) const {
+    // The surrounding text is a window around the cursor, not all of a long text.
+    const qsizetype from = std::max<qsizetype>(cursor_ - kSurroundingReach, 0);
+    const qsizetype to = std::min(cursor_ + kSurroundingReach, text_.size());
+    switch (Query) {
+        case Qt::ImEnabled:
+            return isEnabled();
+        case Qt::ImCursorRectangle:
+            return cursorRect();
+        case Qt::ImAnchorRectangle:
+            return cursorRect();
+        case Qt::ImFont:
+            return font();
+        case Qt::ImCursorPosition:
+            return toInt(cursor_ - from);
+        case Qt::ImAnchorPosition:
+            return toInt(std::clamp(anchor_, from, to) - from);
+        case Qt::ImSurroundingText:
+            return text_.mid(from, to - from);
+        case Qt::ImCurrentSelection: {
+            const qsizetype s = std::clamp(selectionStart(), from, to);
+            return text_.mid(s, std::clamp(selectionEnd(), from, to) - s);
+        }
+        case Qt::ImAbsolutePosition:
+            return toInt(cursor_);
+        case Qt::ImTextBeforeCursor:
+            return text_.mid(from, cursor_ - from);
+        case Qt::ImTextAfterCursor:
+            return text_.mid(cursor_, to - cursor_);
+        case Qt::ImHints:
+            return static_cast<int>(inputMethodHints());
+        case Qt::ImReadOnly:
+            return false;
+        default:
+            return QWidget::inputMethodQuery(Query);
+    }
+}
+
+// ---- mouse
+
+void LineEdit::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::RightButton) return;
+    if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
+    const QPoint at = Event->position().toPoint();
+    if (Event->button() == Qt::LeftButton && tripleClick_.isActive() &&
+        (at - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        tripleClick_.stop();
+        selectAll();
+        return;
+    }
+    selecting_ = Event->button() == Qt::LeftButton;
+    moveCursor(positionAt(at), Event->modifiers() & Qt::ShiftModifier);
+}
+
+void LineEdit::mouseMoveEvent(QMouseEvent* Event) {
+    if (selecting_ && (Event->buttons() & Qt::LeftButton))
+        moveCursor(positionAt(Event->position().toPoint()), true);
+}
+
+void LineEdit::mouseReleaseEvent(QMouseEvent* Event) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (Event->button() == Qt::LeftButton) {
+        selecting_ = false;
+        copyToSelection();
+    } else if (Event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        // The X11 selection goes where the middle button was pressed.
+        const QString selection = clipboard->text(QClipboard::Selection);
+        deselect();
+        if (!selection.isEmpty()) replace(cursor_, 0, selection, Step::Other);
+    }
+}
+
+void LineEdit::mouseDoubleClickEvent(QMouseEvent* Event) {
+    if (Event->button() != Qt::LeftButton) return;
+    selecting_ = false;
+    selectWordAt(positionAt(Event->position().toPoint()));
+    tripleClickPoint_ = Event->position().toPoint();
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+}
+
+// ---- focus, menu, painting
+
+void LineEdit::focusInEvent(QFocusEvent* Event) {
+    const Qt::FocusReason reason = Event->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason) &&
+        !hasSelectedText())
+        selectAll();
+    restartBlink();
+    update();
+}
+
+void LineEdit::focusOutEvent(QFocusEvent* Event) {
+    const Qt::FocusReason reason = Event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) deselect();
+    stopBlink();
+    update();
+}
+
+void LineEdit::contextMenuEvent(QContextMenuEvent* Event) {
+    // Qt's own line edit's menu, in Qt's words, so its translations apply.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool shortcuts = QGuiApplication::styleHints()->showShortcutsInContextMenus();
+    const auto add = [&](const char* Text, QKeySequence::StandardKey Key, const char* Icon,
+                         bool Enabled, auto Slot) {
+        QString label = QCoreApplication::translate("QLineEdit", Text);
+        if (shortcuts && Key != QKeySequence::UnknownKey)
+            label += u'\t' + QKeySequence(Key).toString(QKeySequence::NativeText);
+        QAction* action = menu->addAction(label);
+        action->setEnabled(Enabled);
+        if (QIcon::hasThemeIcon(QString::fromLatin1(Icon)))
+            action->setIcon(QIcon::fromTheme(QString::fromLatin1(Icon)));
+        QObject::connect(action, &QAction::triggered, this, Slot);
+    };
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    add("&Undo", QKeySequence::Undo, "edit-undo", isUndoAvailable(), [this] { undo(); });
+    add("&Redo", QKeySequence::Redo, "edit-redo", isRedoAvailable(), [this] { redo(); });
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, "edit-cut", hasSelectedText(), [this] { cut(); });
+    add("&Copy", QKeySequence::Copy, "edit-copy", hasSelectedText(), [this] { copy(); });
+    add("&Paste", QKeySequence::Paste, "edit-paste", clip && clip->hasText(), [this] { paste(); });
+    add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelectedText(),
+        [this] { removeSelection(Step::Other); });
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, "edit-select-all",
+        !text_.isEmpty() && selectionEnd() - selectionStart() < text_.size(),
+        [this] { selectAll(); });
+    menu->popup(Event->globalPos());
+}
+
+void LineEdit::initStyleOption(QStyleOptionFrame* Option) const {
+    Option->initFrom(this);
+    Option->rect = contentsRect();
+    Option->lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, Option, this);
+    Option->midLineWidth = 0;
+    Option->state |= QStyle::State_Sunken;
+    Option->features = QStyleOptionFrame::None;
+}
+
+QRect LineEdit::contentsRectForText() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+}
+
+QRect LineEdit::lineRect() const {
+    const QRect r = contentsRectForText();
+    const int height = fontMetrics().height();
+    return {r.x() + kHorizontalMargin, r.y() + (r.height() - height + 1) / 2,
+            r.width() - 2 * kHorizontalMargin, height};
+}
+
+void LineEdit::ensureLayout() {
+    qsizetype start = 0, length = text_.size();
+    if (text_.size() > kWindowLength) {
+        // The window stays while the cursor is well inside it; else it is
+        // laid out afresh with the cursor in its middle.
+        const qsizetype margin = kWindowLength / 4;
+        start = windowStart_;
+        const qsizetype end = start + kWindowLength;
+        const bool inside = end <= text_.size() && (start == 0 || cursor_ >= start + margin) &&
+                            (end == text_.size() || cursor_ <= end - margin);
+        if (!inside) {
+            start =
+                std::clamp<qsizetype>(cursor_ - kWindowLength / 2, 0, text_.size() - kWindowLength);
+            if (start > 0 && text_.at(start).isLowSurrogate()) --start;
+        }
+        length = kWindowLength;
+    }
+    if (layoutValid_ && start == windowStart_ && length == windowLength_) return;
+    const bool moved = start != windowStart_;
+    const qreal shownAt = cursorScreenX_;
+    windowStart_ = start;
+    windowLength_ = length;
+    // What cannot be drawn on one line is drawn as a space, as Qt's edits do.
+    QString shown = text_.mid(start, length);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c == QChar::ObjectReplacementCharacter)
+            c = QChar(u' ');
+    layout_.setText(shown);
+    layout_.setFont(font());
+    const qsizetype preeditAt = cursor_ - start;
+    const bool preedit = !preedit_.isEmpty() && preeditAt >= 0 && preeditAt <= length;
+    layout_.setPreeditArea(preedit ? static_cast<int>(preeditAt) : -1,
+                           preedit ? preedit_ : QString());
+    QList<QTextLayout::FormatRange> formats;
+    if (preedit)
+        for (QTextLayout::FormatRange f : preeditFormats_) {
+            f.start += static_cast<int>(preeditAt);
+            formats.append(f);
+        }
+    layout_.setFormats(formats);
+    layout_.beginLayout();
+    layout_.createLine();
+    layout_.endLayout();
+    layoutValid_ = true;
+    // The cursor stays where it was on the screen when the window moves.
+    if (moved) scroll_ = qRound(cursorX()) - shownAt;
+}
+
+qreal LineEdit::cursorX() {
+    ensureLayout();
+    const qsizetype at = cursor_ - windowStart_;
+    return layout_.lineAt(0).cursorToX(
+        static_cast<int>(at + (preedit_.isEmpty() ? 0 : preeditCursor_)));
+}
+
+void LineEdit::ensureCursorVisible() {
+    ensureLayout();
+    const int width = lineRect().width();
+    // Whole pixels, as Qt's own edits scroll.
+    const qreal x = qRound(cursorX());
+    const qreal used = qRound(layout_.lineAt(0).naturalTextWidth()) + 1;
+    const bool reachesEnd = windowStart_ + windowLength_ == text_.size();
+    if (windowStart_ == 0 && reachesEnd && used <= width)
+        scroll_ = 0;
+    else if (x - scroll_ >= width)
+        scroll_ = x - width + 1;
+    else if (x - scroll_ < 0)
+        scroll_ = x;
+    // No room left empty after the text's end while there is text before; the
+    // end then stands where typing there would have scrolled it.
+    if (reachesEnd && used - scroll_ < width) scroll_ = used - width;
+    scroll_ = std::max<qreal>(scroll_, 0);
+    cursorScreenX_ = x - scroll_;
+}
+
+QRect LineEdit::cursorRect() const {
+    auto* self = const_cast<LineEdit*>(this);
+    const QRect line = lineRect();
+    const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    const int x = qRound(self->cursorX() - scroll_) + line.x();
+    return {x - width, line.y(), 2 * width + 1, line.height() + 1};
+}
+
+void LineEdit::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    const QRect contents = contentsRectForText();
+    painter.setClipRect(contents);
+    ensureLayout();
+    const QRect line = lineRect();
+    const QTextLine textLine = layout_.lineAt(0);
+    const QPointF topLeft(line.x() - scroll_,
+                          line.y() - (qRound(textLine.ascent()) - fontMetrics().ascent()));
+    const QPalette& colours = palette();
+    QList<QTextLayout::FormatRange> selections;
+    const qsizetype from = std::max(selectionStart() - windowStart_, qsizetype{0});
+    const qsizetype to = std::min(selectionEnd() - windowStart_, windowLength_);
+    if (hasSelectedText() && to > from) {
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(from);
+        range.length = static_cast<int>(to - from);
+        range.format.setBackground(colours.brush(QPalette::Highlight));
+        range.format.setForeground(colours.brush(QPalette::HighlightedText));
+        selections.append(range);
+    }
+    painter.setPen(colours.color(QPalette::Text));
+    layout_.draw(&painter, topLeft, selections, contents);
+    const bool cursorWithSelection =
+        style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this);
+    if (cursorShown_ && hasFocus() && !preeditHidesCursor_ &&
+        (!hasSelectedText() || cursorWithSelection))
+        layout_.drawCursor(
+            &painter, topLeft,
+            static_cast<int>(cursor_ - windowStart_ + (preedit_.isEmpty() ? 0 : preeditCursor_)),
+            style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+}
+
+void LineEdit::resizeEvent(QResizeEvent*) { ensureCursorVisible(); }
+
+void LineEdit::changeEvent(QEvent* Event) {
+    switch (Event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LayoutDirectionChange:
+            invalidateLayout();
+            ensureCursorVisible();
+            update();
+            break;
+        default:
+            break;
+    }
+    QWidget::changeEvent(Event);
+}
+
+void LineEdit::restartBlink() {
+    if (!hasFocus()) return;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash >= 2)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+    if (!cursorShown_) {
+        cursorShown_ = true;
+        updateCursor();
+    }
+}
+
+void LineEdit::stopBlink() {
+    blink_.stop();
+    if (cursorShown_) {
+        cursorShown_ = false;
+        updateCursor();
+    }
+}
+
+// A blink repaints the cursor's few columns, not the line.
+void LineEdit::updateCursor() { update(cursorRect()); }
+
+void LineEdit::timerEvent(QTimerEvent* Event) {
+    if (Event->timerId() == blink_.timerId()) {
+        cursorShown_ = !cursorShown_;
+        updateCursor();
+    } else if (Event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+    }
+    QWidget::timerEvent(Event);
+}
+
+QSize LineEdit::sizeHint() const {
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    const int height = std::max(metrics.height(), 14) + 2;
+    const int width = metrics.horizontalAdvance(u'x') * 17 + 2 * kHorizontalMargin;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
+}
+
+QSize LineEdit::minimumSizeHint() const {
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    const int height = metrics.height() + 2;
+    const int width = metrics.maxWidth() + 2 * kHorizontalMargin;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// A single-line text edit whose cost follows the text it holds now, however
+// long: only the part around the cursor is laid out and drawn, and the undo
+// history is bounded by the text's own length. It behaves as the desktop's
+// line edits do: the style's panel, a blinking cursor, selection by mouse and
+// keys, the clipboard and the X11 selection, the standard context menu in the
+// user's language, input methods and assistive technology.
+#pragma once
+
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
+#include <QTextLayout>
+#include <QWidget>
+#include <algorithm>
+#include <deque>
+#include <functional>
+
+class QStyleOptionFrame;
+
+namespace platform {
+
+class LineEdit final : public QWidget {
+  public:
+    explicit LineEdit(QWidget* Parent = nullptr);
+    ~LineEdit() override;
+
+    const QString& text() const { return text_; }
+    // Replaces the whole text, puts the cursor at its end and clears the
+    // undo history, as a program's own change does.
+    void setText(const QString& Value);
+
+    qsizetype cursorPosition() const { return cursor_; }
+    void setCursorPosition(qsizetype Position);
+    bool hasSelectedText() const { return cursor_ != anchor_; }
+    QString selectedText() const;
+    qsizetype selectionStart() const { return std::min(cursor_, anchor_); }
+    qsizetype selectionEnd() const { return std::max(cursor_, anchor_); }
+    void setSelection(qsizetype Start, qsizetype Length);
+    void selectAll();
+    void deselect();
+
+    // Replaces the selection (or inserts at the cursor) as typing does.
+    void insert(const QString& Value);
+    void cut();
+    void copy() const;
+    void paste();
+    void undo();
+    void redo();
+    bool isUndoAvailable() const { return !undo_.empty(); }
+    bool isRedoAvailable() const { return !redo_.empty(); }
+
+    // Called after every change of the text, however it is made.
+    std::function<void()> onTextChanged;
+
+    // The text laid out at once: all of a text up to this long, else this
+    // many characters around the cursor.
+    static constexpr qsizetype kWindowLength = 4096;
+    // The undo history keeps at most this many characters, or as many as the
+    // text holds if it holds more; the oldest steps go first. So a long text
+    // replaced by a short one leaves no long step behind, while ordinary
+    // editing keeps its whole history.
+    static constexpr qsizetype kHistoryFloor = 1 << 16;
+
+    // Where the text's line is drawn, and the cursor's place on the screen
+    // (for tests and input methods).
+    QRect lineRect() const;
+    QRect cursorRect() const;
+    qsizetype historyLength() const { return historyLength_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+
+  protected:
+    bool event(QEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void timerEvent(QTimerEvent* Event) override;
+
+  private:
+    friend class LineEditAccessible;
+
+    // One undone or redone change: at Position, Removed gave way to Inserted.
+    struct Step {
+        enum Kind { Other, Typing, Backspace, Delete } kind;
+        qsizetype position;
+        QString removed, inserted;
+        qsizetype cursorBefore, anchorBefore;
+    };
+
+    // The one way the text changes: Length characters at Position give way to
+    // Value. Records the step unless it comes from the history itself.
+    void replace(qsizetype Position, qsizetype Length, const QString& Value, Step::Kind Kind,
+                 bool Record = true);
+    void removeSelection(Step::Kind Kind);
+    void trimHistory();
+    void changed(qsizetype Position, const QString& Removed, const QString& Inserted);
+
+    void moveCursor(qsizetype Position, bool Mark);
+    qsizetype nextCursorPosition(qsizetype From) const;
+    qsizetype previousCursorPosition(qsizetype From) const;
+    qsizetype nextWord(qsizetype From) const;
+    qsizetype previousWord(qsizetype From) const;
+    void selectWordAt(qsizetype Position);
+    qsizetype positionAt(QPoint Point);
+    void deleteToWordEdge(bool Forward);
+
+    bool handleKey(QKeyEvent* Event);
+    bool isAcceptableInput(const QKeyEvent* Event) const;
+    void copyToSelection() const;
+
+    void initStyleOption(QStyleOptionFrame* Option) const;
+    QRect contentsRectForText() const;
+    // Lays out the window around the cursor afresh where needed.
+    void ensureLayout();
+    void invalidateLayout() { layoutValid_ = false; }
+    qreal cursorX();
+    void ensureCursorVisible();
+    void restartBlink();
+    void stopBlink();
+    void updateCursor();
+    void notifyAccessibleCursor();
+
+    QString text_;
+    qsizetype cursor_ = 0, anchor_ = 0;
+    QString preedit_;
+    int preeditCursor_ = 0;
+    bool preeditHidesCursor_ = false;
+    QList<QTextLayout::FormatRange> preeditFormats_;
+
+    // The laid-out window [windowStart_, windowStart_ + windowLength_) of the
+    // text, and how far the line is scrolled in it, in pixels.
+    QTextLayout layout_;
+    bool layoutValid_ = false;
+    qsizetype windowStart_ = 0, windowLength_ = 0;
+    qreal scroll_ = 0;
+    qreal cursorScreenX_ = 0;  // the cursor's x on the line, kept when the window moves
+
+    std::deque<Step> undo_, redo_;
+    qsizetype historyLength_ = 0;
+    bool mergeable_ = false;
+
+    QBasicTimer blink_;
+    bool cursorShown_ = false;
+    bool selecting_ = false;
+    QBasicTimer tripleClick_;
+    QPoint tripleClickPoint_;
+};
+
+}  // namespace platform

@@ -1,0 +1,304 @@
+// The line edit on its own: keys that move over whole characters and words,
+// an undo history that costs what the text costs, a long text drawn as its
+// shown part would be drawn alone, the mouse, input methods, assistive
+// technology and the context menu.
+#include "platform/line_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
+
+#include "test_support.h"
+
+namespace {
+
+using platform::LineEdit;
+
+class LineEditTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        edit.resize(121, 21);
+        edit.onTextChanged = [this] { ++changes; };
+        edit.show();
+        edit.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        edit.setFocus();
+        ASSERT_TRUE(edit.hasFocus());
+    }
+
+    // Sets the text without a history, the cursor at Cursor.
+    void start(const QString& Text, qsizetype Cursor) {
+        edit.setText(Text);
+        edit.setCursorPosition(Cursor);
+        changes = 0;
+    }
+
+    LineEdit edit;
+    int changes = 0;
+};
+
+TEST_F(LineEditTest, KeysMoveAndDeleteWholeCharactersAndWords) {
+    struct Case {
+        const char16_t* text;
+        qsizetype from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qsizetype cursor;
+        const char16_t* after;  // nullptr: unchanged
+    } cases[] = {
+        {u"a\U0001F600b", 1, Qt::Key_Right, Qt::NoModifier, 3, nullptr},  // a surrogate pair
+        {u"a\U0001F600b", 3, Qt::Key_Left, Qt::NoModifier, 1, nullptr},
+        {u"e\u0301x", 0, Qt::Key_Right, Qt::NoModifier, 2, nullptr},  // base and accent
+        {u"e\u0301x", 2, Qt::Key_Left, Qt::NoModifier, 0, nullptr},
+        {u"abc def", 0, Qt::Key_Right, Qt::ControlModifier, 4, nullptr},  // next word's start
+        {u"abc def", 7, Qt::Key_Left, Qt::ControlModifier, 4, nullptr},
+        {u"abc def", 5, Qt::Key_Left, Qt::ControlModifier, 4, nullptr},
+        {u"abc def", 3, Qt::Key_End, Qt::NoModifier, 7, nullptr},
+        {u"abc def", 3, Qt::Key_Home, Qt::NoModifier, 0, nullptr},
+        // Backspace takes one code point, a pair whole; Delete a whole character.
+        {u"a\U0001F600", 3, Qt::Key_Backspace, Qt::NoModifier, 1, u"a"},
+        {u"e\u0301x", 2, Qt::Key_Backspace, Qt::NoModifier, 1, u"ex"},
+        {u"e\u0301x", 0, Qt::Key_Delete, Qt::NoModifier, 0, u"x"},
+        {u"abc def", 7, Qt::Key_Backspace, Qt::ControlModifier, 4, u"abc "},
+        {u"abc def", 0, Qt::Key_Delete, Qt::ControlModifier, 0, u"def"},
+        {u"abc", 0, Qt::Key_Backspace, Qt::NoModifier, 0, nullptr},
+        {u"abc", 3, Qt::Key_Delete, Qt::NoModifier, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        start(text, c.from);
+        QTest::keyClick(&edit, c.key, c.modifiers);
+        const QString want = c.after ? QString::fromUtf16(c.after) : text;
+        SCOPED_TRACE(text.toStdString() + " from " + std::to_string(c.from));
+        EXPECT_EQ(edit.cursorPosition(), c.cursor);
+        EXPECT_EQ(edit.text(), want);
+        EXPECT_EQ(changes, c.after ? 1 : 0);
+    }
+}
+
+TEST_F(LineEditTest, TypingSelectionAndTheClipboard) {
+    start("", 0);
+    QTest::keyClicks(&edit, "12 34");
+    EXPECT_EQ(edit.text(), "12 34");
+    // Shift+Left twice selects "34"; typing replaces it.
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(edit.selectedText(), "34");
+    QTest::keyClick(&edit, Qt::Key_Left);  // to the selection's start
+    EXPECT_EQ(edit.cursorPosition(), 3);
+    EXPECT_FALSE(edit.hasSelectedText());
+    QTest::keyClick(&edit, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "12 ");
+    EXPECT_EQ(QApplication::clipboard()->text(), "34");
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "3412 ");
+    // Shortcuts with Ctrl type nothing; Return is left to the window.
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(&edit, &ret);
+    EXPECT_FALSE(ret.isAccepted());
+    QTest::keyClick(&edit, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "3412 ");
+}
+
+// Undo steps: typed characters join one step, a cursor move ends it. The
+// history holds at most as many characters as the text, or the floor.
+TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
+    start("", 0);
+    QTest::keyClicks(&edit, "12");
+    QTest::keyClick(&edit, Qt::Key_Left);
+    QTest::keyClicks(&edit, "x");
+    EXPECT_EQ(edit.text(), "1x2");
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "12");
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_FALSE(edit.isUndoAvailable());
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit.text(), "12");
+
+    // A paste of N characters, then all of it typed over by one digit.
+    const qsizetype floor = LineEdit::kHistoryFloor;
+    struct Case {
+        qsizetype length;
+        bool undoable;
+    } cases[] = {{100, true}, {floor - 1, true}, {floor, false}, {4 * floor, false}};
+    for (const Case& c : cases) {
+        start("", 0);
+        QApplication::clipboard()->setText(QString(c.length, QChar(u'0')));
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(edit.text().size(), c.length);
+        EXPECT_TRUE(edit.isUndoAvailable());
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_7);
+        EXPECT_EQ(edit.text(), "7");
+        EXPECT_LE(edit.historyLength(), std::max(floor, edit.text().size())) << c.length;
+        EXPECT_EQ(edit.isUndoAvailable(), c.undoable) << c.length;
+        QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit.text().size(), c.undoable ? c.length : 1) << c.length;
+    }
+}
+
+// Only a window of a long text is laid out: what it shows must be what the
+// same characters show in a short text, at both ends and after moving in it.
+TEST_F(LineEditTest, ALongTextShowsWhatItsShownPartShowsAlone) {
+    const QString tail = "0123456789 abcdefghij 9876543210";
+    QString long_(2'000'000, QChar(u'5'));
+    long_ += tail;
+    const QString short_ = QString(40, QChar(u'5')) + tail;
+    // Whole-pixel advances, so that a character's place does not depend on
+    // the fractions of those before it; a cursor that does not blink, so that
+    // both pictures show it.
+    QFont font = edit.font();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    edit.setFont(font);
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restore = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
+    const auto shot = [this](const QString& Text, int Lefts) {
+        edit.setText("");    // from the same start: unscrolled
+        edit.setText(Text);  // the cursor at the end
+        for (int i = 0; i < Lefts; ++i) QTest::keyClick(&edit, Qt::Key_Left);
+        return edit.grab().toImage();
+    };
+    for (int lefts : {0, 3, 40}) {
+        SCOPED_TRACE(lefts);
+        const QImage alone = shot(short_, lefts);
+        EXPECT_EQ(shot(long_, lefts), alone);
+    }
+    const QString head = tail + QString(40, QChar(u'5'));
+    edit.setText("");
+    edit.setText(tail + QString(2'000'000, QChar(u'5')));
+    QTest::keyClick(&edit, Qt::Key_Home);
+    const QImage longHome = edit.grab().toImage();
+    edit.setText("");
+    edit.setText(head);
+    QTest::keyClick(&edit, Qt::Key_Home);
+    EXPECT_EQ(longHome, edit.grab().toImage());
+    // The middle: a cursor a million characters in is still drawn on the line.
+    edit.setText(long_);
+    edit.setCursorPosition(1'000'000);
+    const QRect cursor = edit.cursorRect();
+    EXPECT_TRUE(edit.lineRect().adjusted(-2, 0, 2, 0).contains(cursor.center()))
+        << cursor.x() << " outside " << edit.lineRect().x() << "+" << edit.lineRect().width();
+}
+
+TEST_F(LineEditTest, TheMouseSetsTheCursorAndSelects) {
+    start("abc def ghi", 0);
+    const QRect line = edit.lineRect();
+    const auto xOf = [&](const char* Before) {
+        return line.x() + edit.fontMetrics().horizontalAdvance(QString::fromLatin1(Before));
+    };
+    const int y = line.center().y();
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(xOf("abc d") + 1, y));
+    EXPECT_EQ(edit.cursorPosition(), 5);
+    QTest::mousePress(&edit, Qt::LeftButton, {}, QPoint(xOf("a"), y));
+    QTest::mouseMove(&edit, QPoint(xOf("abc def"), y));
+    QTest::mouseRelease(&edit, Qt::LeftButton, {}, QPoint(xOf("abc def"), y));
+    EXPECT_EQ(edit.selectedText(), "bc def");
+    QTest::mouseDClick(&edit, Qt::LeftButton, {}, QPoint(xOf("abc de"), y));
+    EXPECT_EQ(edit.selectedText(), "def");
+    QTest::mousePress(&edit, Qt::LeftButton, {}, QPoint(xOf("abc de"), y));
+    EXPECT_EQ(edit.selectedText(), "abc def ghi");  // the third click
+    QTest::mouseRelease(&edit, Qt::LeftButton, {}, QPoint(xOf("abc de"), y));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(LineEditTest, AnInputMethodComposesThenCommits) {
+    start("12", 2);
+    QInputMethodEvent compose("x", {{QInputMethodEvent::Cursor, 1, 1, {}}});
+    QApplication::sendEvent(&edit, &compose);
+    EXPECT_EQ(edit.text(), "12");  // a preedit is shown, not held
+    EXPECT_EQ(changes, 0);
+    QInputMethodEvent commit;
+    commit.setCommitString("3");
+    QApplication::sendEvent(&edit, &commit);
+    EXPECT_EQ(edit.text(), "123");
+    EXPECT_EQ(changes, 1);
+    // A replacement relative to the cursor: the input method corrects "23".
+    QInputMethodEvent correct;
+    correct.setCommitString("9", -2, 2);
+    QApplication::sendEvent(&edit, &correct);
+    EXPECT_EQ(edit.text(), "19");
+    EXPECT_EQ(edit.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    // Of a long text it is given a window around the cursor, not the whole.
+    edit.setText(QString(1'000'000, QChar(u'0')));
+    EXPECT_LE(edit.inputMethodQuery(Qt::ImSurroundingText).toString().size(), 2048);
+    EXPECT_EQ(edit.inputMethodQuery(Qt::ImAbsolutePosition).toInt(), 1'000'000);
+}
+
+TEST_F(LineEditTest, AssistiveTechnologyReadsAndEditsTheText) {
+    start("12 34", 5);
+    edit.setAccessibleName("Шаг");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::EditableText);
+    EXPECT_EQ(a->text(QAccessible::Name), "Шаг");
+    EXPECT_EQ(a->text(QAccessible::Value), "12 34");
+    EXPECT_TRUE(a->state().editable);
+    QAccessibleTextInterface* text = a->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 5);
+    EXPECT_EQ(text->cursorPosition(), 5);
+    EXPECT_EQ(text->text(1, 4), "2 3");
+    text->setSelection(0, 0, 2);
+    EXPECT_EQ(edit.selectedText(), "12");
+    EXPECT_EQ(text->selectionCount(), 1);
+    const QRect first = text->characterRect(0);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(first.center()), 0);
+    QAccessibleEditableTextInterface* editable = a->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    editable->replaceText(0, 2, "7");
+    EXPECT_EQ(edit.text(), "7 34");
+    EXPECT_EQ(changes, 1);
+    editable->insertText(100, "!");  // past the end: at the end
+    EXPECT_EQ(edit.text(), "7 34!");
+}
+
+TEST_F(LineEditTest, TheContextMenuOffersWhatCanBeDone) {
+    start("12", 2);
+    QApplication::clipboard()->setText("5");
+    const auto menuActions = [this] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                edit.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&edit, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        std::vector<std::pair<QString, bool>> actions;
+        if (!menu) return actions;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                actions.emplace_back(action->text().section(u'\t', 0, 0), action->isEnabled());
+        menu->close();
+        return actions;
+    };
+    const auto tr = [](const char* Text) { return QCoreApplication::translate("QLineEdit", Text); };
+    using Actions = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(menuActions(), (Actions{{tr("&Undo"), false},
+                                      {tr("&Redo"), false},
+                                      {tr("Cu&t"), false},
+                                      {tr("&Copy"), false},
+                                      {tr("&Paste"), true},
+                                      {tr("Delete"), false},
+                                      {tr("Select All"), true}}));
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_3);
+    QTest::keyClick(&edit, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(menuActions(), (Actions{{tr("&Undo"), true},
+                                      {tr("&Redo"), false},
+                                      {tr("Cu&t"), true},
+                                      {tr("&Copy"), true},
+                                      {tr("&Paste"), true},
+                                      {tr("Delete"), true},
+                                      {tr("Select All"), false}}));
+}
+
+}  // namespace
