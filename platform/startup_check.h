@@ -6,13 +6,14 @@
 
 namespace platform {
 
-// How many descriptors must be free for Qt to start on xcb and draw a window
-// (measured: GLib's wakeup pipes, the X connection, fontconfig, the first
-// shared-memory buffer where MIT-SHM is on, the signal pipe, the frame
-// clock's timer, the error
-// box that says no tick timer could be had). With fewer, start-up aborts in
-// GLib, or a window stays black while the program waits for the X server.
-inline constexpr int kDescriptorsForStartup = 9;
+// How many descriptors must be free for the program to start and tick
+// (measured under xcb, with and without MIT-SHM: GLib's wakeup pipes, the X
+// connection, fontconfig, the first shared-memory buffer where MIT-SHM is on,
+// the signal pipe, the frame clock's timer and the tick timer). With fewer,
+// start-up aborts in GLib, a window stays black while the program waits for
+// the X server, or the window comes up without a timer; so with fewer the
+// program does not start, and says why in one line.
+inline constexpr int kDescriptorsForStartup = 11;
 
 // A one-line reason why the program cannot start, or empty when it may. The
 // command line counts as Qt reads it: -platform and -display name the

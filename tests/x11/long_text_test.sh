@@ -16,6 +16,13 @@ moves() {
     field_shot "$1" "$XS_TMP/$2.1.png" && differs "$XS_TMP/$2.0.png" "$XS_TMP/$2.1.png"
 }
 text_kb=$((5 * 2 ** 21 / 1024))  # 10,240 kB of zeros, in UTF-8
+# The sanitizers' allocator keeps freed memory aside and pads every block:
+# memory is measured in a plain build only.
+measured=1
+if grep -qa __asan_init "$program"; then
+    echo "sanitized build: memory is not measured"
+    measured=""
+fi
 
 xs_start_x
 xs_start_wm
@@ -37,7 +44,8 @@ xs_wait_until 30 moves "$main" first || fail "the circle does not move: the text
 # happened; and it costs what it holds, not many times that in layout.
 after=$(kb "$first" VmRSS)
 [ "$after" -gt $((before + 2 * text_kb)) ] || fail "resident memory went only from $before to $after kB"
-[ "$after" -lt $((before + 10 * text_kb)) ] || fail "resident memory went from $before to $after kB"
+[ -z "$measured" ] || [ "$after" -lt $((before + 10 * text_kb)) ] ||
+    fail "resident memory went from $before to $after kB"
 echo "first window: the circle moves by the digit after 5 x 2^21 zeros (resident $((before / 1024)) -> $((after / 1024)) MB)"
 xdotool key --clearmodifiers ctrl+a ctrl+c
 
@@ -56,11 +64,11 @@ xdotool mousemove --window "$other" 270 426 click 1
 xdotool key --clearmodifiers ctrl+v
 xs_wait_until 30 moves "$other" second || fail "the second window's circle does not move: the paste was not read"
 peak=$(kb "$second" VmHWM)
-[ "$peak" -lt $((before2 + 10 * text_kb)) ] ||
+[ -z "$measured" ] || [ "$peak" -lt $((before2 + 10 * text_kb)) ] ||
     fail "a paste of $text_kb kB took resident memory from $before2 to a peak of $peak kB"
 # Typed over: the text, its history and the X selection of it all let go.
 xdotool key --clearmodifiers ctrl+a 1
-given_back() { [ "$(kb "$second" VmRSS)" -lt $((before2 + 10240)) ]; }
+given_back() { [ -z "$measured" ] || [ "$(kb "$second" VmRSS)" -lt $((before2 + 10240)) ]; }
 xs_wait_until 10 given_back ||
     fail "after the text gave way to one digit, resident memory stayed at $(kb "$second" VmRSS) kB (from $before2)"
 echo "second window: pasted (peak $((peak / 1024)) MB from $((before2 / 1024))), typed over, back to $(($(kb "$second" VmRSS) / 1024)) MB"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Out of descriptors under X11: "Пуск" with no timer to be had shows a readable
 # error box, OK closes it from the keyboard, the next start that gets a timer
-# moves the circle again, and SIGTERM still ends the program. Started with a
-# limit just above what start-up takes, the program says it has no timer rather
-# than take the descriptors its windows need: the edits' context menu is drawn.
+# moves the circle again, and SIGTERM ends the program, also while the box is
+# open. Started at the lowest limit start-up accepts, the program ticks and
+# its windows are drawn (the edits' context menu).
 # With "shared" after the program, the windows use MIT-SHM (QT_XCB_NO_MITSHM=0),
 # where every window shown needs a descriptor of its own; else the program's
 # own choice.
@@ -44,25 +44,32 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
 xs_start_x
 xs_start_wm
 
-# 1. The box when "Пуск" finds no descriptor for the timer.
-xs_launch "$program"
-pid=$XS_PID
-main=$(xs_find_window "Тиволан")
-click "$main" 270 426 && xdotool type 5
-click "$main" 380 426 && xdotool type 5
-running=$(timer_count "$pid")
-click "$main" 130 428  # Стоп: the timer gives its descriptor back
-no_timer() { [ "$(timer_count "$1")" -lt "$running" ]; }
-xs_wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
-soft=$(prlimit --pid "$pid" --nofile --noheadings --output SOFT)
-free=$(lowest_free_fd "$pid")
-prlimit --pid "$pid" --nofile="$free": || fail "prlimit could not lower the limit"
-echo "descriptor limit lowered from $soft to $free, the lowest free number"
-
-click "$main" 45 428  # Пуск
+# Starts the program with steps of 5, stops it, lowers the soft limit to the
+# lowest free descriptor and presses "Пуск": sets pid, main, running, soft and
+# box, the error box that says no timer could be had.
 box=""
 find_box() { box=$(other_windows "$pid" "$main" "^Тиволан$" | head -n 1); [ -n "$box" ]; }
-xs_wait_until 10 find_box || fail "no error box appeared: $(tail -c 3000 "$XS_TMP/program.log")"
+no_timer() { [ "$(timer_count "$1")" -lt "$running" ]; }
+open_box() {
+    xs_launch "$program"
+    pid=$XS_PID
+    main=$(xs_find_window "Тиволан")
+    click "$main" 270 426 && xdotool type 5
+    click "$main" 380 426 && xdotool type 5
+    running=$(timer_count "$pid")
+    click "$main" 130 428  # Стоп: the timer gives its descriptor back
+    xs_wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
+    soft=$(prlimit --pid "$pid" --nofile --noheadings --output SOFT)
+    local free
+    free=$(lowest_free_fd "$pid")
+    prlimit --pid "$pid" --nofile="$free": || fail "prlimit could not lower the limit"
+    echo "descriptor limit lowered from $soft to $free, the lowest free number"
+    click "$main" 45 428  # Пуск
+    xs_wait_until 10 find_box || fail "no error box appeared: $(tail -c 3000 "$XS_TMP/program.log")"
+}
+
+# 1. The box when "Пуск" finds no descriptor for the timer.
+open_box
 [ "$(xdotool getwindowname "$box")" = "Тиволан" ] || fail "the box's title is $(xdotool getwindowname "$box")"
 shot=$XS_TMP/box.png
 # Readable: some text (dark, but not all dark) on a light face.
@@ -132,35 +139,27 @@ xs_wait_exit "$pid" 5
 [ "$XS_EXIT" = 0 ] || fail "SIGTERM: exit code $XS_EXIT"
 echo "SIGTERM: exit code 0"
 
-# 3. Low start-up limits, counted from a process with only 0, 1 and 2 open.
+# 3. The lowest start-up limit, counted from a process with only 0, 1 and 2
+# open: the program starts without a box, and its windows are drawn. (Below
+# it, start-up says in one line that descriptors are too few: x11.startup.)
 # The sanitizers' runtime takes descriptors of its own (a sanitized build
-# needs more at each step): these limits are a plain build's.
-# 12: the least the program starts with (no timer: the box says so); 14: ticks.
-limits="12 14"
+# needs more): the limit is a plain build's.
+limits=14
 if grep -qa __asan_init "$program"; then
-    echo "sanitized build: the start-up limits are not checked"
+    echo "sanitized build: the start-up limit is not checked"
     limits=""
 fi
 for limit in $limits; do
     xs_launch bash -c 'for fd in $(ls /proc/$$/fd); do [ "$fd" -le 2 ] || eval "exec $fd>&-"; done
         exec prlimit --nofile="$1": "$0"' "$program" "$limit" 2>/dev/null
     pid=$XS_PID
-    # Before the main window, a box may say that no timer could be had.
     first() { xdotool search --all --onlyvisible --pid "$pid" --name '.*' 2>/dev/null | head -n 1; }
     window=""
     found() { window=$(first); [ -n "$window" ]; }
-    xs_wait_until 10 found || fail "limit $limit: no window"
-    if xs_is_box "$window"; then
-        box=$window
-        # Titled after the program, though the main window is not there yet.
-        [ "$(xdotool getwindowname "$box")" = "Тиволан" ] ||
-            fail "limit $limit: the start-up box's title is $(xdotool getwindowname "$box")"
-        xs_wait_until 10 drawn || fail "limit $limit: the start-up box is not drawn"
-        xdotool windowactivate --sync "$box" key --clearmodifiers Return
-        xs_wait_gone "$pid" "$box" 5 || fail "limit $limit: Return did not close the start-up box"
-        echo "start-up limit $limit: no timer, the box said so"
-    fi
+    xs_wait_until 10 found || fail "limit $limit: no window: $(cat "$XS_TMP/program.log")"
+    ! xs_is_box "$window" || fail "limit $limit: a box came before the main window"
     main=$(xs_find_window "Тиволан")
+    [ "$(timer_count "$pid")" = 2 ] || fail "limit $limit: $(timer_count "$pid") timers, not the tick timer and the frame clock's"
     click "$main" 270 426 3
     menu=""
     find_menu() { menu=$(other_windows "$pid" "$main" | head -n 1); [ -n "$menu" ]; }
@@ -177,25 +176,16 @@ for limit in $limits; do
     kill -TERM "$pid"
     xs_wait_exit "$pid" 5
     [ "$XS_EXIT" = 0 ] || fail "limit $limit: SIGTERM: exit code $XS_EXIT"
-    echo "start-up limit $limit: context menu drawn, SIGTERM ends it"
+    echo "start-up limit $limit: ticking, no box, context menu drawn, SIGTERM ends it"
 done
 
-# 4. SIGTERM while the start-up box is open ends the program: no main window
-# after the box, and no wait for the watchdog.
-if [ -n "$limits" ]; then
-    xs_launch bash -c 'for fd in $(ls /proc/$$/fd); do [ "$fd" -le 2 ] || eval "exec $fd>&-"; done
-        exec prlimit --nofile=12: "$0"' "$program" 2>/dev/null
-    pid=$XS_PID
-    box=""
-    find_start_box() { box=$(xdotool search --all --onlyvisible --pid "$pid" --name '.*' 2>/dev/null | head -n 1); [ -n "$box" ]; }
-    xs_wait_until 10 find_start_box || fail "limit 12: no box"
-    xs_is_box "$box" || fail "limit 12: the main window came before the box"
-    xs_wait_until 10 drawn || fail "limit 12: the start-up box is not drawn"
-    kill -TERM "$pid"
-    xs_wait_exit "$pid" 3
-    [ "$XS_EXIT" = 0 ] || fail "SIGTERM at the start-up box: exit code $XS_EXIT"
-    ! grep -q "did not close within" "$XS_TMP/program.log" ||
-        fail "SIGTERM at the start-up box: the watchdog ended it: $(cat "$XS_TMP/program.log")"
-    echo "SIGTERM at the start-up box: exit code 0, without the watchdog"
-fi
-echo "PASS"
+# 4. SIGTERM while the box is open ends the program at once: the box's own
+# loop ends, and no watchdog is needed.
+open_box
+xs_wait_until 10 drawn || fail "the box is not drawn"
+kill -TERM "$pid"
+xs_wait_exit "$pid" 3
+[ "$XS_EXIT" = 0 ] || fail "SIGTERM at the box: exit code $XS_EXIT"
+! grep -q "did not close within" "$XS_TMP/program.log" ||
+    fail "SIGTERM at the box: the watchdog ended it: $(cat "$XS_TMP/program.log")"
+echo "SIGTERM at the box: exit code 0, without the watchdog"

@@ -4,7 +4,7 @@
 # enough descriptors the window is drawn.
 source "$(dirname "$0")/xsession.sh"
 program=$1
-needed=9  # free descriptors the program needs to start on xcb
+needed=11  # free descriptors the program needs to start on xcb and tick
 
 xs_start_x
 xs_start_wm
@@ -58,9 +58,8 @@ for limit in 5 6 9 $((2 + needed)); do
         "$limit"
 done
 
-# At exactly the limit the program starts and draws its window: the field is
-# aqua. So few descriptors leave none for the tick timer: the box that says so
-# comes first, drawn, and Return closes it.
+# At exactly the limit the program starts, with its tick timer, and draws its
+# window: the field is aqua, and no box comes first.
 run_with $((3 + needed)) >"$XS_TMP/program.log" 2>&1 &
 XS_PID=$!
 XS_PIDS+=("$XS_PID")
@@ -82,11 +81,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$first" ] || fail "--nofile=$((3 + needed)): no window ($(cat "$XS_TMP/program.log"))"
-if xs_is_box "$first"; then
-    xdotool windowactivate --sync "$first" key --clearmodifiers Return
-    xs_wait_gone "$child" "$first" 5 || fail "Return did not close the no-timer box"
-    echo "--nofile=$((3 + needed)): the no-timer box came first; Return closed it"
-fi
+! xs_is_box "$first" || fail "--nofile=$((3 + needed)): a box came first ($(cat "$XS_TMP/program.log"))"
 window=$(xs_find_window "Тиволан")
 read -r x y _ _ < <(xs_geometry "$window")
 drawn=""
