@@ -46,10 +46,14 @@ std::string StartupProblem(int Argc, char** Argv) {
         isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || qtOption(Argc, Argv, "display");
     if (windowSystem && !displayNamed)
         return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    const int free = descriptors::CountFree(kDescriptorsForStartup);
-    if (free < kDescriptorsForStartup)
+    // Wayland where it is named, or may be chosen for an unnamed platform.
+    const bool wayland = platform && *platform ? std::strncmp(platform, "wayland", 7) == 0
+                                               : isSet("WAYLAND_DISPLAY");
+    const int needed = wayland ? kDescriptorsForWaylandStartup : kDescriptorsForStartup;
+    const int free = descriptors::CountFree(needed);
+    if (free < needed)
         return "cannot start: too few file descriptors (" + std::to_string(free) + " free, " +
-               std::to_string(kDescriptorsForStartup) + " needed; see ulimit -n)";
+               std::to_string(needed) + " needed; see ulimit -n)";
     return {};
 }
 

@@ -12,8 +12,13 @@ namespace platform {
 // the signal pipe, the frame clock's timer and the tick timer). With fewer,
 // start-up aborts in GLib, a window stays black while the program waits for
 // the X server, or the window comes up without a timer; so with fewer the
-// program does not start, and says why in one line.
+// program does not start, and says why in one line. Under Wayland it needs
+// more (measured under Weston): the compositor's connection and the frame
+// probe's, shared-memory pools and the keymap arrive as descriptors, and the
+// shell plugins must still be loadable; with fewer, Qt's connection fails
+// or the window comes up without its shell.
 inline constexpr int kDescriptorsForStartup = 11;
+inline constexpr int kDescriptorsForWaylandStartup = 16;
 
 // A one-line reason why the program cannot start, or empty when it may. The
 // command line counts as Qt reads it: -platform and -display name the
