@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/placement.h"
 #include "platform/wayland_frames.h"
+#include "platform/x11_placement.h"
 #include "platform/x11_window.h"
 
 namespace platform {
@@ -100,10 +101,20 @@ void TForm::Show() {
     const QScreen* screen = QGuiApplication::screenAt(topLeft);
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QString platformName = QGuiApplication::platformName();
+    const bool x11 = platformName == QLatin1String("xcb");
     if (screen && platformName != QLatin1String("offscreen") &&
         !platformName.startsWith(QLatin1String("wayland"))) {
-        const QPoint place =
-            FitInto(topLeft, QSize(Width(), Height()), screen->availableGeometry());
+        QSize frame(Width(), Height());
+        if (x11) {
+            // The margins are the screen's pixels, not scaled with the client:
+            // at most this big in logical pixels. What is left to the pixel is
+            // made good in the screen's pixels before the window is shown.
+            const qreal ratio = screen->devicePixelRatio();
+            const int across = margins.Left + margins.Right, down = margins.Top + margins.Bottom;
+            frame = QSize(Width() - across + static_cast<int>(across / ratio),
+                          Height() - down + static_cast<int>(down / ratio));
+        }
+        const QPoint place = FitInto(topLeft, frame, screen->availableGeometry());
         if (place != topLeft) SetBounds(place.x(), place.y(), Width(), Height());
     }
     if (drawnFrame_) {
@@ -121,6 +132,7 @@ void TForm::Show() {
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
     // The client goes inside the frame, so that the frame stands at Left, Top.
     window->setGeometry(Left() + margins.Left, Top() + margins.Top, width, height);
+    if (x11) FitFrameInScreenPixels(window, margins);
     window->show();
     WriteX11Properties(window);
     // Where Qt draws the frame itself (Wayland), its size is known only now,

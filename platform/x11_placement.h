@@ -1,0 +1,19 @@
+// Placing a top-level window's frame on an X11 screen to the screen's pixel,
+// at any scale factor.
+#pragma once
+
+#include "platform/frame_extents.h"
+
+class QWidget;
+
+namespace platform {
+
+// Window's native window exists, not yet shown; Margins are its frame's, in
+// the screen's pixels. Once the window manager has framed and placed it (at
+// its first exposure), where the frame does not lie wholly on the screen's
+// work area, the window is moved as FitInto says, counted in the screen's own
+// pixels: a scaled window's logical pixels cannot name every one of them, and
+// the frame's margins are not scaled. Off xcb, nothing.
+void FitFrameInScreenPixels(QWidget* Window, const FrameMargins& Margins);
+
+}  // namespace platform
