@@ -6,10 +6,15 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -345,15 +351,136 @@ Handshake handshake(int fd, std::string_view nonce, Clock::time_point deadline) 
     return waitFor(fd, POLLIN, deadline) ? Handshake::Answered : Handshake::Silent;
 }
 
-// Whether the bus at Address accepts a connection and then leaves the
-// handshake unanswered until the deadline, trying its entries as libdbus
-// does: an entry refused sends it to the next.
-bool silent(std::string_view address, std::chrono::milliseconds wait) {
-    const auto deadline = Clock::now() + wait;
+// A bus reached through a program of its own (unixexec): started as libdbus
+// starts it, with a socket for its standard input and output; ended when
+// the probe is done with it. Refused where it cannot be started.
+class Spawned {
+  public:
+    Spawned(const Entry& entry, Socket& out) {
+        const std::string* path = entry.get("path");
+        if (!path || path->empty()) return;
+        std::vector<std::string> args;
+        const std::string* first = entry.get("argv0");
+        args.push_back(first ? *first : *path);
+        for (int i = 1;; ++i) {
+            const std::string* arg = entry.get("argv" + std::to_string(i));
+            if (!arg) break;
+            args.push_back(*arg);
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        Socket ours(ends[0]), theirs(ends[1]);
+        // Ours alone does not block: the program's end is its own.
+        if (::fcntl(ours.fd(), F_SETFL, ::fcntl(ours.fd(), F_GETFL) | O_NONBLOCK) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, theirs.fd(), STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, theirs.fd(), STDOUT_FILENO);
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, path->c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+            pid_ = pid;
+            out = std::move(ours);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Spawned() {
+        if (pid_ <= 0) return;
+        // Asked to end, then made to: a program left waiting on its input
+        // may not look at signals.
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 20 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+            ::poll(nullptr, 0, 5);
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Spawned(const Spawned&) = delete;
+    Spawned& operator=(const Spawned&) = delete;
+    bool Started() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// The first line of File, or empty.
+std::string firstLine(const char* File) {
+    const int fd = ::open(File, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[128];
+    const auto got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got <= 0) return {};
+    std::string line(buffer, static_cast<std::size_t>(got));
+    return line.substr(0, line.find('\n'));
+}
+
+// The address of the bus dbus-launch started for this X display, found as
+// libdbus's autolaunch finds it (the owner of the selection
+// _DBUS_SESSION_BUS_SELECTION_<user>_<machine id> holds it as its
+// _DBUS_SESSION_BUS_ADDRESS), without starting one: empty where there is
+// none, or no X display to ask.
+std::string autolaunchedBus() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return {};
+    std::string machine = firstLine("/etc/machine-id");
+    if (machine.empty()) machine = firstLine("/var/lib/dbus/machine-id");
+    const passwd* user = ::getpwuid(::getuid());
+    if (machine.empty() || !user) return {};
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    std::string address;
+    if (!xcb_connection_has_error(c)) {
+        const auto atom = [c](const std::string& Name) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(Name.size()), Name.data()),
+                nullptr);
+            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+            std::free(reply);
+            return found;
+        };
+        const xcb_atom_t selection =
+            atom("_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine);
+        const xcb_atom_t property = atom("_DBUS_SESSION_BUS_ADDRESS");
+        xcb_get_selection_owner_reply_t* owner =
+            selection == XCB_ATOM_NONE
+                ? nullptr
+                : xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+        if (owner && owner->owner != XCB_WINDOW_NONE && property != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* value = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, owner->owner, property, XCB_ATOM_STRING, 0, 1024),
+                nullptr);
+            if (value && value->format == 8)
+                address.assign(static_cast<const char*>(xcb_get_property_value(value)),
+                               static_cast<std::size_t>(xcb_get_property_value_length(value)));
+            std::free(value);
+        }
+        std::free(owner);
+    }
+    xcb_disconnect(c);
+    return address;
+}
+
+// What the probe found of an address: a bus to leave to libdbus, one to keep
+// Qt off (it leaves the handshake unanswered), or none at all where libdbus
+// would start one of its own for nothing (see AvoidSilentSessionBus).
+enum class Verdict { Leave, Silent, NoBus };
+
+// What the bus at Address comes to, trying its entries as libdbus does: an
+// entry refused sends it to the next. Silent where one accepts a connection
+// and then leaves the handshake unanswered until the deadline. An autolaunch
+// entry is the bus dbus-launch already runs for the display, whose address
+// goes to Found; where it runs none, it is NoBus if Implicit (libdbus's own
+// choice), else libdbus's to start as asked.
+Verdict probe(std::string_view address, Clock::time_point deadline, bool Implicit,
+              std::string& Found) {
     for (const Entry& entry : entriesOf(address)) {
         Socket s;
         Reach reach = Reach::Refused;
         std::string nonce;
+        std::optional<Spawned> program;
         if (entry.transport == "unix") {
             // Without a path or an abstract name libdbus refuses the entry.
             if (!entry.get("path") && !entry.get("abstract")) continue;
@@ -365,31 +492,59 @@ bool silent(std::string_view address, std::chrono::milliseconds wait) {
             nonce = nonceOf(entry.get("noncefile"));
             if (nonce.empty()) continue;  // libdbus fails on the entry too
             reach = connectTcp(entry, s, deadline);
+        } else if (entry.transport == "unixexec") {
+            program.emplace(entry, s);
+            if (!program->Started()) continue;
+            reach = Reach::Connected;
+        } else if (entry.transport == "autolaunch") {
+            const std::string launched = autolaunchedBus();
+            if (launched.empty()) return Implicit ? Verdict::NoBus : Verdict::Leave;
+            std::string unused;
+            const Verdict verdict = probe(launched, deadline, false, unused);
+            if (verdict == Verdict::Leave) Found = launched;
+            return verdict;
         } else {
-            // A transport not probed here (unixexec, autolaunch, ...): libdbus
+            // A transport not probed here (launchd, systemd, ...): libdbus
             // is left to it.
-            return false;
+            return Verdict::Leave;
         }
         if (reach == Reach::Refused) continue;
-        if (reach == Reach::Silent) return true;
-        return handshake(s.fd(), nonce, deadline) == Handshake::Silent;
+        if (reach == Reach::Silent) return Verdict::Silent;
+        return handshake(s.fd(), nonce, deadline) == Handshake::Silent ? Verdict::Silent
+                                                                       : Verdict::Leave;
     }
-    return false;
+    return Verdict::Leave;
 }
 
 }  // namespace
 
 bool AvoidSilentSessionBus(std::chrono::milliseconds Wait) {
     std::string address;
+    bool implicit = false;
     if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
         address = given;
-    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        // Where libdbus looks when no address is given.
-        const std::string path = std::string(runtime) + "/bus";
-        if (::access(path.c_str(), F_OK) != 0) return false;
-        address = "unix:path=" + path;
+    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+               runtime && *runtime &&
+               ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) {
+        // Where libdbus looks when no address is given...
+        address = "unix:path=" + std::string(runtime) + "/bus";
+    } else {
+        // ...and where it has none there either.
+        address = "autolaunch:";
+        implicit = true;
     }
-    if (!silent(address, Wait)) return false;
+    std::string found;
+    switch (probe(address, Clock::now() + Wait, implicit, found)) {
+        case Verdict::Leave:
+            // A bus dbus-launch runs already: libdbus goes straight to it.
+            if (!found.empty()) ::setenv("DBUS_SESSION_BUS_ADDRESS", found.c_str(), 1);
+            return false;
+        case Verdict::NoBus:
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+            return false;
+        case Verdict::Silent:
+            break;
+    }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
     return true;
 }

@@ -11,16 +11,22 @@ namespace platform {
 inline constexpr std::chrono::milliseconds kSessionBusWait{1500};
 
 // To be called before Qt starts. The session bus (DBUS_SESSION_BUS_ADDRESS,
-// or $XDG_RUNTIME_DIR/bus when that is not set) is tried as libdbus tries it,
-// entry by entry: unix path or abstract name up to the answer to Hello; tcp
-// and nonce-tcp up to the first answer to the credentials mechanism (a bus
-// there refuses it, and libdbus goes on with another). Where one accepts a
-// connection, or would once its backlog has room, and then leaves a step
-// unanswered until Wait has passed (the name lookup included),
-// DBUS_SESSION_BUS_ADDRESS is pointed at an address that fails at once, so
-// the program goes on without the bus (the caller says so). A bus that
-// answers, refuses or closes, and a transport not probed here (unixexec,
-// autolaunch), is left as it is. Whether it was avoided.
+// else $XDG_RUNTIME_DIR/bus where it exists, else autolaunch) is tried as
+// libdbus tries it, entry by entry: unix path or abstract name, and a bus
+// program (unixexec, started with a socket for its input and output and
+// ended after), up to the answer to Hello; tcp and nonce-tcp up to the first
+// answer to the credentials mechanism (a bus there refuses it, and libdbus
+// goes on with another); autolaunch as the bus dbus-launch already runs for
+// the X display, without starting one. Where one accepts a connection, or
+// would once its backlog has room, and then leaves a step unanswered until
+// Wait has passed (the name lookup included), DBUS_SESSION_BUS_ADDRESS is
+// pointed at an address that fails at once, so the program goes on without
+// the bus (the caller says so). Where autolaunch finds a bus, libdbus is
+// sent straight to it; where libdbus's own autolaunch finds none, none is
+// started (a new bus serves no screen reader, and would outlive the
+// program): the program goes on without one, quietly. A bus that answers,
+// refuses or closes, and a transport not probed here, is left as it is.
+// Whether a silent bus was avoided.
 bool AvoidSilentSessionBus(std::chrono::milliseconds Wait = kSessionBusWait);
 
 }  // namespace platform

@@ -10,9 +10,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -159,6 +161,8 @@ struct Case {
     Where where;
     // The address given: @ stands for the socket's name, # for its tcp port,
     // $ for the nonce file, % for a pipe as the nonce file; null: not set.
+    // Given as unixexec:path=@, the name is a bus program that does what
+    // Server says on its input and output.
     const char* address;
     bool runtimeBus;  // the socket is $XDG_RUNTIME_DIR/bus
     bool avoided;
@@ -174,11 +178,15 @@ class SessionBus : public testing::TestWithParam<Case> {
         dir_ = dir;
         saved_ = getenvOr("DBUS_SESSION_BUS_ADDRESS");
         savedRuntime_ = getenvOr("XDG_RUNTIME_DIR");
+        savedDisplay_ = getenvOr("DISPLAY");
         setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        // No X display to find an autolaunched bus on (x11.session_bus has one).
+        unsetenv("DISPLAY");
     }
     void TearDown() override {
         restore("DBUS_SESSION_BUS_ADDRESS", saved_);
         restore("XDG_RUNTIME_DIR", savedRuntime_);
+        restore("DISPLAY", savedDisplay_);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -193,7 +201,7 @@ class SessionBus : public testing::TestWithParam<Case> {
             unsetenv(name);
     }
     std::string dir_;
-    std::optional<std::string> saved_, savedRuntime_;
+    std::optional<std::string> saved_, savedRuntime_, savedDisplay_;
 };
 
 TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
@@ -203,12 +211,34 @@ TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
                                                         : dir_ + (c.runtimeBus ? "/bus" : "/a,bus");
     const std::string nonce = "0123456789abcdef";
     const bool nonceTcp = c.address && std::string_view(c.address).starts_with("nonce-tcp:");
-    const Bus bus(c.server, c.where, name, nonceTcp ? nonce : std::string());
+    const bool program = c.address && std::string_view(c.address).starts_with("unixexec:path=@");
+    const Bus bus(program ? Server::None : c.server, c.where, name,
+                  nonceTcp ? nonce : std::string());
     const std::string nonceFile = dir_ + "/nonce";
     std::ofstream(nonceFile, std::ios::binary) << nonce;
     // A nonce file that is a pipe nobody writes to.
     const std::string pipe = dir_ + "/nonce-pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    if (program) {
+        const char* script = "";
+        switch (c.server) {
+            case Server::Silent:
+                script = "exec sleep 30\n";
+                break;
+            case Server::AuthOnly:
+                script =
+                    "read line\nprintf 'OK 0123456789abcdef0123456789abcdef\\r\\n'\nsleep 30\n";
+                break;
+            case Server::Rejects:
+                script = "read line\nprintf 'REJECTED EXTERNAL\\r\\n'\nsleep 30\n";
+                break;
+            default:  // Closes
+                script = "exit 0\n";
+                break;
+        }
+        std::ofstream(name) << "#!/bin/sh\n" << script;
+        ASSERT_EQ(::chmod(name.c_str(), 0700), 0);
+    }
     std::string given;
     if (c.address) {
         for (const char* p = c.address; *p; ++p) {
@@ -244,9 +274,16 @@ TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
     } else if (c.address) {
         ASSERT_NE(now, nullptr);
         EXPECT_EQ(now, given);
-    } else {
+    } else if (c.runtimeBus && c.server != Server::None) {
         EXPECT_EQ(now, nullptr);
+    } else {
+        // libdbus would start a bus of its own: none is, quietly.
+        ASSERT_NE(now, nullptr);
+        EXPECT_STREQ(now, "disabled:");
     }
+    // A bus program is ended and reaped: no child is left.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,8 +327,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TcpRefused", Server::None, Where::Tcp, "tcp:host=127.0.0.1,port=1", false, false},
         Case{"NonceFileMissing", Server::Silent, Where::Tcp,
              "nonce-tcp:host=127.0.0.1,port=#,noncefile=/nonexistent", false, false},
-        Case{"TransportNotProbed", Server::Silent, Where::Path, "unixexec:path=/bin/false", false,
+        Case{"ProgramSilent", Server::Silent, Where::Path, "unixexec:path=@", false, true},
+        Case{"ProgramOnlyTheAuthLineAnswered", Server::AuthOnly, Where::Path,
+             "unixexec:path=@,argv0=bus", false, true},
+        Case{"ProgramRejects", Server::Rejects, Where::Path, "unixexec:path=@", false, false},
+        Case{"ProgramEnds", Server::Closes, Where::Path, "unixexec:path=@", false, false},
+        Case{"ProgramMissingThenSilent", Server::Silent, Where::Path,
+             "unixexec:path=/nonexistent;unix:path=@", false, true},
+        Case{"ProgramNamedWithoutPath", Server::Silent, Where::Path, "unixexec:path=sleep", false,
              false},
+        Case{"AutolaunchWithoutDisplay", Server::None, Where::Path, "autolaunch:", false, false},
+        Case{"TransportNotProbed", Server::Silent, Where::Path, "launchd:env=X", false, false},
         Case{"Empty", Server::Silent, Where::Path, "", false, false},
         Case{"NoAddressNoRuntimeBus", Server::None, Where::Path, nullptr, true, false}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });

@@ -49,7 +49,7 @@ PACKAGES = {
     "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream",
     "lintian": "lintian", "python3": "python3", "/usr/bin/python3": "python3",
     "setxkbmap": "x11-xkb-utils", "dbus-run-session": "dbus-daemon", "dbus-daemon": "dbus-daemon",
-    "dbus-send": "dbus-bin", "gdbus": "libglib2.0-bin",
+    "dbus-send": "dbus-bin", "gdbus": "libglib2.0-bin", "dbus-launch": "dbus-x11",
 }
 
 # The commands these wrappers run are found after their own options.

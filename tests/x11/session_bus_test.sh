@@ -2,7 +2,10 @@
 # The program on the session buses a user may have: on one that accepts
 # connections and never answers, the window still appears and SIGTERM ends it
 # within 3 s with exit code 0, as it does while the program still waits for
-# that bus's answer; on a real one, the program is its client.
+# that bus's answer; on a real one, the program is its client. Without an
+# address or a bus in the runtime directory, the bus dbus-launch runs for the
+# display is used as libdbus would find it, silent or not, and where it runs
+# none, none is started.
 source "$(dirname "$0")/xsession.sh"
 require_tool python3 python3
 require_tool dbus-daemon dbus-daemon
@@ -47,26 +50,91 @@ dbus-daemon --session --nofork --nopidfile --address="unix:path=$XS_TMP/real_bus
 XS_PIDS+=($!)
 for _ in $(seq 200); do grep -q "guid=" "$XS_TMP/real_bus.log" && break; sleep 0.05; done
 grep -q "guid=" "$XS_TMP/real_bus.log" || fail "dbus-daemon did not start: $(cat "$XS_TMP/real_bus.log")"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$XS_TMP/real_bus"
+# Prints the unique name of the client of the bus at address $1 that is process
+# $2, waiting up to 5 s for it to connect; nothing if it does not.
+client_of() {
+    local name owner
+    for _ in $(seq 100); do
+        for name in $(dbus-send --bus="$1" --print-reply --dest=org.freedesktop.DBus \
+                          /org/freedesktop/DBus org.freedesktop.DBus.ListNames |
+                          grep -o '":[0-9.]*"' | tr -d '"'); do
+            owner=$(dbus-send --bus="$1" --print-reply --dest=org.freedesktop.DBus \
+                        /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+                        "string:$name" 2>/dev/null | awk '/uint32/ {print $2}') || true  # a client may be gone by now
+            [ "$owner" = "$2" ] && { echo "$name"; return; }
+        done
+        sleep 0.05
+    done
+}
+# Ends process $1 with SIGTERM; fails unless it ends within 3 s with code 0.
+end_with_term() {
+    kill -TERM "$1"
+    xs_wait_exit "$1" 3
+    [ "$XS_EXIT" = 0 ] || fail "$2: exit code $XS_EXIT after SIGTERM: $(cat "$XS_TMP/program.log")"
+}
+
+real="unix:path=$XS_TMP/real_bus"
+DBUS_SESSION_BUS_ADDRESS=$real xs_launch "$program"
+pid=$XS_PID
+xs_find_window "Тиволан" >/dev/null
+connected=$(client_of "$real" "$pid")
+[ -n "$connected" ] || fail "real bus: the program is not among its clients"
+! grep -q "session bus" "$XS_TMP/program.log" || fail "real bus: $(cat "$XS_TMP/program.log")"
+end_with_term "$pid" "real bus"
+echo "real bus: the program is its client $connected; SIGTERM: exit code 0"
+
+# No address, and no bus in the runtime directory: libdbus would have
+# dbus-launch find the bus it runs for this display, or start one.
+require_tool dbus-launch dbus-x11
+unset DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR=$XS_TMP/runtime-without-bus
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+machine=$(cat /etc/machine-id 2>/dev/null || true)
+[ -n "$machine" ] || machine=$(cat /var/lib/dbus/machine-id)
+# How many bus daemons run on this machine.
+daemons() {
+    local n=0 p
+    for p in /proc/[0-9]*; do
+        [ "$(cat "$p/comm" 2>/dev/null)" = dbus-daemon ] && n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# None runs: none is started (it would serve no screen reader and outlive
+# the program), and nothing is said.
+before=$(daemons)
 xs_launch "$program"
 pid=$XS_PID
 xs_find_window "Тиволан" >/dev/null
-connected=""
-for _ in $(seq 100); do
-    for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-                      org.freedesktop.DBus.ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
-        owner=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-                    org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
-                awk '/uint32/ {print $2}') || true  # a client may be gone by now
-        [ "$owner" = "$pid" ] && connected=$name
-    done
-    [ -n "$connected" ] && break
-    sleep 0.05
-done
-[ -n "$connected" ] || fail "real bus: the program is not among its clients"
-! grep -q "session bus" "$XS_TMP/program.log" || fail "real bus: $(cat "$XS_TMP/program.log")"
-kill -TERM "$pid"
-xs_wait_exit "$pid" 3
-[ "$XS_EXIT" = 0 ] || fail "real bus: exit code $XS_EXIT after SIGTERM"
-echo "real bus: the program is its client $connected; SIGTERM: exit code 0"
+[ "$(daemons)" = "$before" ] || fail "no bus for the display: a bus was started"
+! grep -q "session bus" "$XS_TMP/program.log" || fail "no bus for the display: $(cat "$XS_TMP/program.log")"
+end_with_term "$pid" "no bus for the display"
+echo "no bus for the display: none started, nothing said; SIGTERM: exit code 0"
+
+# One runs: the program is its client.
+eval "$(dbus-launch --autolaunch="$machine" --sh-syntax --close-stderr)"
+launched=$DBUS_SESSION_BUS_ADDRESS
+XS_PIDS+=("$DBUS_SESSION_BUS_PID")
+unset DBUS_SESSION_BUS_ADDRESS
+before=$(daemons)
+xs_launch "$program"
+pid=$XS_PID
+xs_find_window "Тиволан" >/dev/null
+connected=$(client_of "$launched" "$pid")
+[ -n "$connected" ] || fail "the display's bus: the program is not among its clients"
+[ "$(daemons)" = "$before" ] || fail "the display's bus: another bus was started"
+! grep -q "session bus" "$XS_TMP/program.log" || fail "the display's bus: $(cat "$XS_TMP/program.log")"
+end_with_term "$pid" "the display's bus"
+echo "the display's bus: the program is its client $connected; SIGTERM: exit code 0"
+
+# It is stopped, so it accepts and never answers: the window still appears.
+kill -STOP "$DBUS_SESSION_BUS_PID"
+xs_launch "$program"
+pid=$XS_PID
+xs_find_window "Тиволан" >/dev/null
+grep -q "session bus does not answer" "$XS_TMP/program.log" ||
+    fail "the display's bus stopped: not said: $(cat "$XS_TMP/program.log")"
+end_with_term "$pid" "the display's bus stopped"
+kill -CONT "$DBUS_SESSION_BUS_PID"
+echo "the display's bus stopped: the window appeared; SIGTERM: exit code 0"
 echo "PASS"
