@@ -91,22 +91,18 @@ export XDG_RUNTIME_DIR=$XS_TMP/runtime-without-bus
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 machine=$(cat /etc/machine-id 2>/dev/null || true)
 [ -n "$machine" ] || machine=$(cat /var/lib/dbus/machine-id)
-# How many bus daemons run on this machine.
-daemons() {
-    local n=0 p
-    for p in /proc/[0-9]*; do
-        [ "$(cat "$p/comm" 2>/dev/null)" = dbus-daemon ] && n=$((n + 1))
-    done
-    echo "$n"
-}
+# dbus-launch records the bus it starts for a display in this file.
+export HOME=$XS_TMP/home
+mkdir -p "$HOME"
+display=${DISPLAY#*:}
+started="$HOME/.dbus/session-bus/$machine-${display%%.*}"
 
 # None runs: none is started (it would serve no screen reader and outlive
 # the program), and nothing is said.
-before=$(daemons)
 xs_launch "$program"
 pid=$XS_PID
 xs_find_window "Тиволан" >/dev/null
-[ "$(daemons)" = "$before" ] || fail "no bus for the display: a bus was started"
+[ ! -e "$started" ] || fail "no bus for the display: a bus was started: $(cat "$started")"
 ! grep -q "session bus" "$XS_TMP/program.log" || fail "no bus for the display: $(cat "$XS_TMP/program.log")"
 end_with_term "$pid" "no bus for the display"
 echo "no bus for the display: none started, nothing said; SIGTERM: exit code 0"
@@ -116,13 +112,14 @@ eval "$(dbus-launch --autolaunch="$machine" --sh-syntax --close-stderr)"
 launched=$DBUS_SESSION_BUS_ADDRESS
 XS_PIDS+=("$DBUS_SESSION_BUS_PID")
 unset DBUS_SESSION_BUS_ADDRESS
-before=$(daemons)
+[ -e "$started" ] || fail "dbus-launch recorded no bus in $started"
+recorded=$(cat "$started")
 xs_launch "$program"
 pid=$XS_PID
 xs_find_window "Тиволан" >/dev/null
 connected=$(client_of "$launched" "$pid")
 [ -n "$connected" ] || fail "the display's bus: the program is not among its clients"
-[ "$(daemons)" = "$before" ] || fail "the display's bus: another bus was started"
+[ "$(cat "$started")" = "$recorded" ] || fail "the display's bus: another bus was started"
 ! grep -q "session bus" "$XS_TMP/program.log" || fail "the display's bus: $(cat "$XS_TMP/program.log")"
 end_with_term "$pid" "the display's bus"
 echo "the display's bus: the program is its client $connected; SIGTERM: exit code 0"
