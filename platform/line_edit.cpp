@@ -45,6 +45,33 @@ int toInt(qsizetype Value) { return static_cast<int>(std::min<qsizetype>(Value, 
 
 }  // namespace
 
+namespace {
+
+// The X11 selection as the edit hands it over: the text it had when selected
+// (shared, not copied) and the selected part of it, cut out only when a
+// program asks for it.
+class SelectionData final : public QMimeData {
+  public:
+    SelectionData(const QString& Text, qsizetype From, qsizetype Length)
+        : text_(Text), from_(From), length_(Length) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& Type) const override {
+        return Type == QLatin1String("text/plain");
+    }
+
+  protected:
+    QVariant retrieveData(const QString& Type, QMetaType) const override {
+        if (Type != QLatin1String("text/plain")) return {};
+        return text_.mid(from_, length_);
+    }
+
+  private:
+    QString text_;
+    qsizetype from_, length_;
+};
+
+}  // namespace
+
 // What a screen reader reads and edits: the text, the cursor, the selection
 // and the place of each shown character.
 class LineEditAccessible final : public QAccessibleWidget,
@@ -117,6 +144,33 @@ class LineEditAccessible final : public QAccessibleWidget,
         edit()->setCursorPosition(End);
         edit()->setCursorPosition(Start);
     }
+    // The unit of text at, before and after an offset, found near it: a
+    // character, a word or the run of spaces between, or (for sentences,
+    // lines and paragraphs of a single-line edit) the whole text.
+    QString textAtOffset(int Offset, QAccessible::TextBoundaryType Type, int* Start,
+                         int* End) const override {
+        return unit(Offset, Type, Start, End);
+    }
+    QString textBeforeOffset(int Offset, QAccessible::TextBoundaryType Type, int* Start,
+                             int* End) const override {
+        int start = 0, end = 0;
+        unit(Offset, Type, &start, &end);
+        if (start <= 0) {
+            *Start = *End = 0;
+            return {};
+        }
+        return unit(start - 1, Type, Start, End);
+    }
+    QString textAfterOffset(int Offset, QAccessible::TextBoundaryType Type, int* Start,
+                            int* End) const override {
+        int start = 0, end = 0;
+        unit(Offset, Type, &start, &end);
+        if (end >= characterCount()) {
+            *Start = *End = characterCount();
+            return {};
+        }
+        return unit(end, Type, Start, End);
+    }
     QString attributes(int Offset, int* Start, int* End) const override {
         *Start = *End = Offset;
         return {};
@@ -135,6 +189,25 @@ class LineEditAccessible final : public QAccessibleWidget,
 
   private:
     LineEdit* edit() const { return static_cast<LineEdit*>(widget()); }
+
+    QString unit(int Offset, QAccessible::TextBoundaryType Type, int* Start, int* End) const {
+        const LineEdit* e = edit();
+        const qsizetype size = e->text().size();
+        qsizetype from = 0, to = size;
+        if (size > 0 && (Type == QAccessible::CharBoundary || Type == QAccessible::WordBoundary)) {
+            const qsizetype at = std::clamp<qsizetype>(Offset, 0, size - 1);
+            if (Type == QAccessible::CharBoundary) {
+                from = at;
+                to = e->nextCursorPosition(at);
+            } else {
+                from = e->wordBoundary(at + 1, false, {});
+                to = e->wordBoundary(at, true, {});
+            }
+        }
+        *Start = toInt(from);
+        *End = toInt(to);
+        return e->text().mid(from, to - from);
+    }
 };
 
 namespace {
@@ -184,18 +257,16 @@ QString LineEdit::selectedText() const {
 }
 
 void LineEdit::setSelection(qsizetype Start, qsizetype Length) {
+    // Computed wide: Start + Length may be out of any range.
     const qsizetype from = clampTo(Start, text_.size());
-    const qsizetype to = clampTo(Start + Length, text_.size());
-    anchor_ = from;
-    moveCursor(to, true);
+    const qsizetype to = Length < 0 ? clampTo(from - std::min(-Length, from), text_.size())
+                                    : clampTo(from + std::min(Length, text_.size()), text_.size());
+    select(from, to);
 }
 
-void LineEdit::selectAll() {
-    anchor_ = 0;
-    moveCursor(text_.size(), true);
-}
+void LineEdit::selectAll() { select(0, text_.size()); }
 
-void LineEdit::deselect() { moveCursor(cursor_, false); }
+void LineEdit::deselect() { select(cursor_, cursor_); }
 
 void LineEdit::insert(const QString& Value) {
     replace(selectionStart(), selectionEnd() - selectionStart(), Value, Step::Other);
@@ -222,8 +293,7 @@ void LineEdit::undo() {
     Step step = std::move(undo_.back());
     undo_.pop_back();
     replace(step.position, step.inserted.size(), step.removed, Step::Other, false);
-    anchor_ = clampTo(step.anchorBefore, text_.size());
-    moveCursor(clampTo(step.cursorBefore, text_.size()), true);
+    select(step.anchorBefore, step.cursorBefore);
     redo_.push_back(std::move(step));
     mergeable_ = false;
     trimHistory();
@@ -306,6 +376,7 @@ void LineEdit::changed(qsizetype Position, const QString& Removed, const QString
     ensureCursorVisible();
     update();
     restartBlink();
+    updateMicroFocus();
     if (QAccessible::isActive()) {
         const int at = toInt(Position);
         if (!Removed.isEmpty() && !Inserted.isEmpty()) {
@@ -324,16 +395,22 @@ void LineEdit::changed(qsizetype Position, const QString& Removed, const QString
 }
 
 void LineEdit::moveCursor(qsizetype Position, bool Mark) {
+    const qsizetype to = clampTo(Position, text_.size());
+    select(Mark ? anchor_ : to, to);
+}
+
+void LineEdit::select(qsizetype Anchor, qsizetype Cursor) {
     const qsizetype oldCursor = cursor_, oldAnchor = anchor_;
-    cursor_ = clampTo(Position, text_.size());
-    if (!Mark) anchor_ = cursor_;
+    anchor_ = clampTo(Anchor, text_.size());
+    cursor_ = clampTo(Cursor, text_.size());
     mergeable_ = false;
     if (cursor_ == oldCursor && anchor_ == oldAnchor) return;
     ensureCursorVisible();
     update();
     restartBlink();
+    updateMicroFocus();
     if (QAccessible::isActive()) {
-        if (Mark || oldCursor != oldAnchor) {
+        if (anchor_ != cursor_ || oldCursor != oldAnchor) {
             QAccessibleTextSelectionEvent event(this, toInt(selectionStart()),
                                                 toInt(selectionEnd()));
             event.setCursorPosition(toInt(cursor_));
@@ -368,53 +445,61 @@ qsizetype LineEdit::previousCursorPosition(qsizetype From) const {
     return From - reach + std::max<qsizetype>(previous, 0);
 }
 
+// The nearest word boundary after From (Forward) or before it whose reasons
+// include Wanted (any boundary where Wanted is empty); the text's ends are
+// boundaries. The text is looked at in pieces, each with a few characters of
+// the text around it, so that a boundary near a piece's edge is judged as in
+// the whole text: one that is not is looked at again in the next piece.
+qsizetype LineEdit::wordBoundary(qsizetype From, bool Forward,
+                                 QTextBoundaryFinder::BoundaryReasons Wanted) const {
+    constexpr qsizetype kContext = 8;
+    const qsizetype size = text_.size();
+    qsizetype at = clampTo(From, size);
+    for (;;) {
+        if (Forward ? at >= size : at <= 0) return Forward ? size : 0;
+        const qsizetype begin = Forward ? std::max<qsizetype>(at - kContext, 0)
+                                        : std::max<qsizetype>(at - kBoundaryReach, 0);
+        const qsizetype end =
+            Forward ? std::min(at + kBoundaryReach, size) : std::min(at + kContext, size);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.constData() + begin,
+                                   end - begin);
+        finder.setPosition(at - begin);
+        for (;;) {
+            const qsizetype p = Forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+            if (p < 0) break;
+            const qsizetype b = begin + p;
+            if (Forward ? (end < size && b >= end - kContext)
+                        : (begin > 0 && b <= begin + kContext))
+                break;
+            if (b == 0 || b == size || !Wanted || (finder.boundaryReasons() & Wanted)) return b;
+        }
+        // On from where this piece became unsure, that place included.
+        at =
+            Forward ? std::max(at + 1, end - kContext - 1) : std::min(at - 1, begin + kContext + 1);
+    }
+}
+
 // The start of the next word, or the text's end: what Ctrl+Right reaches.
 qsizetype LineEdit::nextWord(qsizetype From) const {
-    qsizetype at = From;
-    while (at < text_.size()) {
-        const qsizetype reach = std::min(text_.size() - at, kBoundaryReach);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.constData() + at, reach);
-        for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary()) {
-            const bool end = at + p == text_.size();
-            if (end || (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) return at + p;
-            if (p == reach) break;
-        }
-        at += reach;
-    }
-    return text_.size();
+    return wordBoundary(From, true, QTextBoundaryFinder::StartOfItem);
 }
 
 // The start of this or the previous word: what Ctrl+Left reaches.
 qsizetype LineEdit::previousWord(qsizetype From) const {
-    qsizetype at = From;
-    while (at > 0) {
-        const qsizetype reach = std::min(at, kBoundaryReach);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.constData() + at - reach,
-                                   reach);
-        finder.toEnd();
-        for (qsizetype p = finder.toPreviousBoundary(); p >= 0; p = finder.toPreviousBoundary()) {
-            if (at - reach + p == 0) return 0;
-            if (p > 0 && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
-                return at - reach + p;
-            if (p == 0) break;
-        }
-        at -= reach;
-    }
-    return 0;
+    return wordBoundary(From, false, QTextBoundaryFinder::StartOfItem);
 }
 
+// The word, or the run of spaces, the character at Position belongs to.
 void LineEdit::selectWordAt(qsizetype Position) {
-    const qsizetype from = std::max<qsizetype>(Position - kBoundaryReach, 0);
-    const qsizetype to = std::min(Position + kBoundaryReach, text_.size());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.constData() + from, to - from);
-    finder.setPosition(Position - from);
-    qsizetype start = finder.isAtBoundary() ? Position - from : finder.toPreviousBoundary();
-    finder.setPosition(Position - from);
-    qsizetype end = finder.toNextBoundary();
-    if (start < 0) start = 0;
-    if (end < 0) end = to - from;
-    anchor_ = from + start;
-    moveCursor(from + end, true);
+    if (text_.isEmpty()) return;
+    const qsizetype at = std::min(Position, text_.size() - 1);
+    select(wordBoundary(at + 1, false, {}), wordBoundary(at, true, {}));
+}
+
+// The text's direction, from its first strong character: looked for near the
+// start only, so that a long text without one (digits) costs no scan.
+bool LineEdit::rightToLeft() const {
+    return QStringView(text_).left(std::min(text_.size(), kWindowLength)).isRightToLeft();
 }
 
 void LineEdit::deleteToWordEdge(bool Forward) {
@@ -422,10 +507,10 @@ void LineEdit::deleteToWordEdge(bool Forward) {
     removeSelection(Step::Other);
 }
 
-qsizetype LineEdit::positionAt(QPoint Point) {
+qsizetype LineEdit::positionAt(QPoint Point, QTextLine::CursorPosition Mode) {
     ensureLayout();
-    const qreal x = Point.x() - lineRect().x() + scroll_;
-    const int at = layout_.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+    const qreal x = qreal(Point.x()) - lineRect().x() + scroll_;
+    const int at = layout_.lineAt(0).xToCursor(x, Mode);
     return clampTo(windowStart_ + at, text_.size());
 }
 
@@ -475,22 +560,23 @@ bool LineEdit::handleKey(QKeyEvent* Event) {
         moveCursor(0, true);
     } else if (is(K::SelectEndOfLine) || is(K::SelectEndOfBlock) || is(K::SelectEndOfDocument)) {
         moveCursor(text_.size(), true);
-    } else if (is(K::MoveToNextChar)) {
-        moveCursor(hasSelectedText() ? selectionEnd() : nextCursorPosition(cursor_), false);
-    } else if (is(K::MoveToPreviousChar)) {
-        moveCursor(hasSelectedText() ? selectionStart() : previousCursorPosition(cursor_), false);
-    } else if (is(K::SelectNextChar)) {
-        moveCursor(nextCursorPosition(cursor_), true);
-    } else if (is(K::SelectPreviousChar)) {
-        moveCursor(previousCursorPosition(cursor_), true);
-    } else if (is(K::MoveToNextWord)) {
-        moveCursor(nextWord(cursor_), false);
-    } else if (is(K::MoveToPreviousWord)) {
-        moveCursor(previousWord(cursor_), false);
-    } else if (is(K::SelectNextWord)) {
-        moveCursor(nextWord(cursor_), true);
-    } else if (is(K::SelectPreviousWord)) {
-        moveCursor(previousWord(cursor_), true);
+    } else if (is(K::MoveToNextChar) || is(K::MoveToPreviousChar)) {
+        // The arrow's way on the screen: in a right-to-left text, Right goes
+        // back in it, as in Qt's own edits.
+        const bool forward = is(K::MoveToNextChar) != rightToLeft();
+        if (hasSelectedText())
+            moveCursor(forward ? selectionEnd() : selectionStart(), false);
+        else
+            moveCursor(forward ? nextCursorPosition(cursor_) : previousCursorPosition(cursor_),
+                       false);
+    } else if (is(K::SelectNextChar) || is(K::SelectPreviousChar)) {
+        const bool forward = is(K::SelectNextChar) != rightToLeft();
+        moveCursor(forward ? nextCursorPosition(cursor_) : previousCursorPosition(cursor_), true);
+    } else if (is(K::MoveToNextWord) || is(K::MoveToPreviousWord) || is(K::SelectNextWord) ||
+               is(K::SelectPreviousWord)) {
+        const bool forward = (is(K::MoveToNextWord) || is(K::SelectNextWord)) != rightToLeft();
+        const bool mark = is(K::SelectNextWord) || is(K::SelectPreviousWord);
+        moveCursor(forward ? nextWord(cursor_) : previousWord(cursor_), mark);
     } else if (is(K::DeleteStartOfWord)) {
         deleteToWordEdge(false);
     } else if (is(K::DeleteEndOfWord)) {
@@ -590,13 +676,18 @@ bool LineEdit::event(QEvent* Event) {
 void LineEdit::copyToSelection() const {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (hasSelectedText() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(
+            new SelectionData(text_, selectionStart(), selectionEnd() - selectionStart()),
+            QClipboard::Selection);
 }
 
 // ---- input methods
 
 void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
     const QString& commit = Event->commitString();
+    // Where the surrounding text given to input methods starts: a selection
+    // they ask for is counted from there.
+    const qsizetype surrounding = std::max<qsizetype>(cursor_ - kSurroundingReach, 0);
     qsizetype from = cursor_, length = 0;
     if (!commit.isEmpty() || Event->preeditString() != preedit_ || Event->replacementLength() > 0) {
         from = selectionStart();
@@ -617,9 +708,13 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
             preeditHidesCursor_ = a.length == 0;
         } else if (a.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
-            if (format.isValid()) preeditFormats_.append({a.start, a.length, format});
+            // Within the preedit text, whatever the input method says.
+            const int size = static_cast<int>(preedit_.size());
+            const int start = std::clamp(a.start, 0, size);
+            const int count = std::clamp(a.length, 0, size - start);
+            if (format.isValid() && count > 0) preeditFormats_.append({start, count, format});
         } else if (a.type == QInputMethodEvent::Selection) {
-            selectFrom = a.start;
+            selectFrom = surrounding + a.start;
             selectLength = a.length;
         }
     }
@@ -707,8 +802,9 @@ void LineEdit::mouseReleaseEvent(QMouseEvent* Event) {
 
 void LineEdit::mouseDoubleClickEvent(QMouseEvent* Event) {
     if (Event->button() != Qt::LeftButton) return;
-    selecting_ = false;
-    selectWordAt(positionAt(Event->position().toPoint()));
+    // A drag from here goes on selecting, from the word's start.
+    selecting_ = true;
+    selectWordAt(positionAt(Event->position().toPoint(), QTextLine::CursorOnCharacter));
     tripleClickPoint_ = Event->position().toPoint();
     tripleClick_.start(QApplication::doubleClickInterval(), this);
 }
@@ -793,15 +889,19 @@ void LineEdit::ensureLayout() {
         // laid out afresh with the cursor in its middle.
         const qsizetype margin = kWindowLength / 4;
         start = windowStart_;
-        const qsizetype end = start + kWindowLength;
-        const bool inside = end <= text_.size() && (start == 0 || cursor_ >= start + margin) &&
+        const qsizetype end = start + windowLength_;
+        const bool inside = windowLength_ >= kWindowLength - 1 && end <= text_.size() &&
+                            (start == 0 || cursor_ >= start + margin) &&
                             (end == text_.size() || cursor_ <= end - margin);
         if (!inside) {
             start =
                 std::clamp<qsizetype>(cursor_ - kWindowLength / 2, 0, text_.size() - kWindowLength);
-            if (start > 0 && text_.at(start).isLowSurrogate()) --start;
+            // Not in the middle of a pair: the window starts after it...
+            if (start > 0 && text_.at(start).isLowSurrogate()) ++start;
         }
-        length = kWindowLength;
+        length = std::min(kWindowLength, text_.size() - start);
+        // ...nor does it end in one.
+        if (start + length < text_.size() && text_.at(start + length).isLowSurrogate()) ++length;
     }
     if (layoutValid_ && start == windowStart_ && length == windowLength_) return;
     const bool moved = start != windowStart_;
@@ -849,9 +949,13 @@ void LineEdit::ensureCursorVisible() {
     const qreal x = qRound(cursorX());
     const qreal used = qRound(layout_.lineAt(0).naturalTextWidth()) + 1;
     const bool reachesEnd = windowStart_ + windowLength_ == text_.size();
-    if (windowStart_ == 0 && reachesEnd && used <= width)
-        scroll_ = 0;
-    else if (x - scroll_ >= width)
+    if (windowStart_ == 0 && reachesEnd && used <= width) {
+        // A text that fits stands at the side it starts from.
+        scroll_ = rightToLeft() ? used - width : 0;
+        cursorScreenX_ = x - scroll_;
+        return;
+    }
+    if (x - scroll_ >= width)
         scroll_ = x - width + 1;
     else if (x - scroll_ < 0)
         scroll_ = x;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
@@ -108,13 +109,20 @@ class LineEdit final : public QWidget {
     void changed(qsizetype Position, const QString& Removed, const QString& Inserted);
 
     void moveCursor(qsizetype Position, bool Mark);
+    // Sets the selection (Anchor to Cursor) and what goes with it: the
+    // screen, the blink, input methods and assistive technology.
+    void select(qsizetype Anchor, qsizetype Cursor);
     qsizetype nextCursorPosition(qsizetype From) const;
     qsizetype previousCursorPosition(qsizetype From) const;
+    qsizetype wordBoundary(qsizetype From, bool Forward,
+                           QTextBoundaryFinder::BoundaryReasons Wanted) const;
     qsizetype nextWord(qsizetype From) const;
     qsizetype previousWord(qsizetype From) const;
     void selectWordAt(qsizetype Position);
-    qsizetype positionAt(QPoint Point);
+    qsizetype positionAt(QPoint Point,
+                         QTextLine::CursorPosition Mode = QTextLine::CursorBetweenCharacters);
     void deleteToWordEdge(bool Forward);
+    bool rightToLeft() const;
 
     bool handleKey(QKeyEvent* Event);
     bool isAcceptableInput(const QKeyEvent* Event) const;

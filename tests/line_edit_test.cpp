@@ -10,10 +10,15 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextCharFormat>
+#include <climits>
 
 #include "test_support.h"
 
@@ -183,6 +188,15 @@ TEST_F(LineEditTest, ALongTextShowsWhatItsShownPartShowsAlone) {
     edit.setText(head);
     QTest::keyClick(&edit, Qt::Key_Home);
     EXPECT_EQ(longHome, edit.grab().toImage());
+    // A window that would start inside a surrogate pair still reaches the end.
+    const QString pairTail = QString(40, QChar(u'y')) + "Z";
+    edit.setText("");
+    edit.setText(QString(1000, QChar(u'x')) + QString::fromUtf16(u"\U0001F600") +
+                 QString(4094, QChar(u'y')) + "Z");
+    const QImage pairEnd = edit.grab().toImage();
+    edit.setText("");
+    edit.setText(pairTail);
+    EXPECT_EQ(pairEnd, edit.grab().toImage());
     // The middle: a cursor a million characters in is still drawn on the line.
     edit.setText(long_);
     edit.setCursorPosition(1'000'000);
@@ -210,6 +224,88 @@ TEST_F(LineEditTest, TheMouseSetsTheCursorAndSelects) {
     EXPECT_EQ(edit.selectedText(), "abc def ghi");  // the third click
     QTest::mouseRelease(&edit, Qt::LeftButton, {}, QPoint(xOf("abc de"), y));
     EXPECT_EQ(changes, 0);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // no third click next
+
+    // A double click on the right half of a word's last letter takes that word.
+    const int lastF = xOf("abc de") + 3 * edit.fontMetrics().horizontalAdvance(u'f') / 4;
+    QTest::mouseDClick(&edit, Qt::LeftButton, {}, QPoint(lastF, y));
+    EXPECT_EQ(edit.selectedText(), "def");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+
+    // Held after the double click, the button drags the selection on.
+    const auto send = [this](QEvent::Type Type, QPoint At, Qt::MouseButtons Held) {
+        QMouseEvent event(Type, At, edit.mapToGlobal(At),
+                          Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&edit, &event);
+    };
+    const QPoint onDef(xOf("abc de"), y), end(xOf("abc def ghi"), y);
+    send(QEvent::MouseButtonPress, onDef, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, onDef, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, onDef, Qt::LeftButton);
+    send(QEvent::MouseMove, end, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    EXPECT_EQ(edit.selectedText(), "def ghi");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+
+    // A word longer than any piece looked at is taken whole.
+    start(QString(10'000, QChar(u'a')) + " b", 0);
+    QTest::mouseDClick(&edit, Qt::LeftButton, {}, QPoint(xOf("aa"), y));
+    EXPECT_EQ(edit.selectedText().size(), 10'000);
+}
+
+// Ctrl+arrows over runs longer than the pieces the text is looked at in, and
+// right-to-left text, where the arrows follow the screen.
+TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
+    struct Case {
+        QString text;
+        qsizetype from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qsizetype cursor;
+    } cases[] = {
+        {"a" + QString(255, u' ') + "foo bar", 0, Qt::Key_Right, Qt::ControlModifier, 256},
+        {"foo" + QString(253, u' ') + "bar" + QString(300, u' '), 512, Qt::Key_Left,
+         Qt::ControlModifier, 256},
+        {"x" + QString(5000, u' ') + "y", 0, Qt::Key_Right, Qt::ControlModifier, 5001},
+        {"x" + QString(5000, u' ') + "y", 5002, Qt::Key_Left, Qt::ControlModifier, 5001},
+        {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Right, Qt::NoModifier, 0},
+        {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Left, Qt::NoModifier, 1},
+        {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Left, Qt::ControlModifier, 5},
+    };
+    for (const Case& c : cases) {
+        start(c.text, c.from);
+        QTest::keyClick(&edit, c.key, c.modifiers);
+        EXPECT_EQ(edit.cursorPosition(), c.cursor)
+            << c.text.left(12).toStdString() << " from " << c.from;
+    }
+    // Ctrl+Backspace takes one word, however far the one before it lies.
+    start("foo" + QString(253, u' ') + "bar", 259);
+    QTest::keyClick(&edit, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "foo" + QString(253, u' '));
+    // A right-to-left text that fits stands at the right, its start there.
+    start(QString::fromUtf16(u"שלום"), 0);
+    EXPECT_GE(edit.cursorRect().center().x(), edit.lineRect().right() - 4);
+    start("abcd", 0);
+    EXPECT_LE(edit.cursorRect().center().x(), edit.lineRect().left() + 4);
+}
+
+// A selection made by any means is shown and told at once, the cursor where
+// it was or not.
+TEST_F(LineEditTest, ASelectionIsShownWhereverTheCursorIs) {
+    start("hello world", 11);
+    test_support::PaintCounter paints(&edit);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(test_support::waitFor([&] { return paints.paints > 0; }, 1000));
+    EXPECT_EQ(edit.selectedText(), "hello world");
+    start("hello world", 5);
+    paints.paints = 0;
+    edit.setSelection(0, 5);
+    EXPECT_TRUE(test_support::waitFor([&] { return paints.paints > 0; }, 1000));
+    EXPECT_EQ(edit.selectedText(), "hello");
+    edit.setSelection(5, -100);  // backwards, past the start
+    EXPECT_EQ(edit.selectedText(), "hello");
+    EXPECT_EQ(edit.cursorPosition(), 0);
 }
 
 TEST_F(LineEditTest, AnInputMethodComposesThenCommits) {
@@ -229,6 +325,26 @@ TEST_F(LineEditTest, AnInputMethodComposesThenCommits) {
     QApplication::sendEvent(&edit, &correct);
     EXPECT_EQ(edit.text(), "19");
     EXPECT_EQ(edit.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    // A selection it asks for counts from the start of the surrounding text.
+    start(QString(3000, QChar(u'a')), 2000);
+    const int at = edit.inputMethodQuery(Qt::ImCursorPosition).toInt();
+    QInputMethodEvent select("", {{QInputMethodEvent::Selection, at - 2, 2, {}}});
+    QApplication::sendEvent(&edit, &select);
+    EXPECT_EQ(edit.selectionStart(), 1998);
+    EXPECT_EQ(edit.selectionEnd(), 2000);
+    // It is told of each move and change; formats past its text are cut.
+    QSignalSpy moved(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+    start("abc", 3);
+    QTest::keyClick(&edit, Qt::Key_Left);
+    QTest::keyClicks(&edit, "d");
+    EXPECT_GE(moved.count(), 2);
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QInputMethodEvent wide("pre", {{QInputMethodEvent::TextFormat, 1, INT_MAX, underline},
+                                   {QInputMethodEvent::TextFormat, INT_MAX - 1, 5, underline}});
+    QApplication::sendEvent(&edit, &wide);
+    edit.grab();
+    EXPECT_EQ(edit.text(), "abdc");
     // Of a long text it is given a window around the cursor, not the whole.
     edit.setText(QString(1'000'000, QChar(u'0')));
     EXPECT_LE(edit.inputMethodQuery(Qt::ImSurroundingText).toString().size(), 2048);
@@ -262,6 +378,46 @@ TEST_F(LineEditTest, AssistiveTechnologyReadsAndEditsTheText) {
     EXPECT_EQ(changes, 1);
     editable->insertText(100, "!");  // past the end: at the end
     EXPECT_EQ(edit.text(), "7 34!");
+
+    // Units of text around an offset, found near it, at the ends too.
+    start("alpha beta gamma", 0);
+    struct Unit {
+        int offset;
+        QAccessible::TextBoundaryType type;
+        int which;  // -1 before, 0 at, 1 after
+        QString text;
+        int start, end;
+    } units[] = {
+        {7, QAccessible::WordBoundary, 0, "beta", 6, 10},
+        {7, QAccessible::WordBoundary, 1, " ", 10, 11},
+        {7, QAccessible::WordBoundary, -1, " ", 5, 6},
+        {0, QAccessible::CharBoundary, 0, "a", 0, 1},
+        {16, QAccessible::WordBoundary, 0, "gamma", 11, 16},
+        {16, QAccessible::WordBoundary, 1, "", 16, 16},
+        {0, QAccessible::WordBoundary, -1, "", 0, 0},
+        {3, QAccessible::LineBoundary, 0, "alpha beta gamma", 0, 16},
+    };
+    for (const Unit& u : units) {
+        int from = -1, to = -1;
+        const QString got = u.which < 0   ? text->textBeforeOffset(u.offset, u.type, &from, &to)
+                            : u.which > 0 ? text->textAfterOffset(u.offset, u.type, &from, &to)
+                                          : text->textAtOffset(u.offset, u.type, &from, &to);
+        EXPECT_EQ(got, u.text) << u.offset << " " << u.which;
+        EXPECT_EQ(from, u.start) << u.offset << " " << u.which;
+        EXPECT_EQ(to, u.end) << u.offset << " " << u.which;
+    }
+    // In twenty million characters a word is found without reading them all,
+    // and a point far off the line is answered.
+    QString words;
+    for (int i = 0; i < 6'666'667; ++i) words += QStringLiteral("ab ");
+    start(words, 0);
+    int from = 0, to = 0;
+    EXPECT_EQ(text->textAtOffset(10'000'000, QAccessible::WordBoundary, &from, &to), "ab");
+    EXPECT_EQ(from, 9'999'999);
+    EXPECT_EQ(to, 10'000'001);
+    const int far = text->offsetAtPoint(QPoint(INT_MIN, INT_MIN));
+    EXPECT_GE(far, 0);
+    EXPECT_LE(far, text->characterCount());
 }
 
 TEST_F(LineEditTest, TheContextMenuOffersWhatCanBeDone) {
