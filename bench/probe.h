@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The measurement probe for the Qt programs: counts the field's paints (the
 // first is the first frame), takes the ticks it is told of, and ends the
 // program when the measurement is over. Built only into the benchmark binaries.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Measurement without any toolkit: tick times, paints, CPU of the process and
 // of the X server, start-up, peak memory; shared by the Qt probe and by the
 // plain Xlib floor program. Built only into the benchmark binaries.

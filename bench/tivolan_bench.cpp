@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The program as it ships, with the measurement probe attached: started the
 // same way as the real entry point, then steered by TIVOLAN_BENCH_STEPS and
 // TIVOLAN_BENCH_INTERVAL_MS, typed into the edits as a user would.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The bounce rule on plain 32-bit integers, wrapping without undefined behaviour.
 #include "motion/bounce.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The bounce rule: two module-level steps and the per-tick move that reverses a
 // step when the circle touches or crosses an edge of the field. No window system here.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Two's-complement arithmetic that wraps without undefined behaviour: through
 // unsigned arithmetic, which is defined to wrap; converting back to a signed
 // type is modular since C++20. The bounce rule and the tests' reference rules

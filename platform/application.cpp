@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Start-up, the message loop and the error boundary of every handler.
 #include "platform/application.h"
 

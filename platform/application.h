@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The application object: starts Qt, owns the forms, runs the message loop, and
 // reports any error that escapes a handler in the standard message box.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The push button, with its clicks sent to OnClick through the error boundary;
 // Space, Return and keypad Enter press it when it has the focus.
 #include "platform/button.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The base of every component: an owner that destroys what it owns, a name, and
 // the event type that every handler has (it takes the component that raised it).
 #pragma once

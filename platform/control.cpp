@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Bounds, parents and repainting shared by all controls.
 #include "platform/control.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Visible controls. A TWinControl is backed by a Qt widget; a TGraphicControl owns
 // no widget and is painted by its parent. Bounds are relative to the parent's
 // client area and may lie anywhere in the 32-bit plane.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The descriptor reserve: placeholders made with eventfd, which needs no file
 // system and costs the kernel a few bytes each.
 #include "platform/descriptor_reserve.h"

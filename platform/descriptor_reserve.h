@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A few file descriptors held back once the program has started, so that a
 // window shown when the process has run out of them (the error box) is drawn.
 #pragma once

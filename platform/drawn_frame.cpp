@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The title bar is the style's own complex control, as a workspace's subwindow
 // draws it; moving and resizing are left to the compositor (xdg_toplevel.move
 // and .resize, through QWindow::startSystemMove and startSystemResize).

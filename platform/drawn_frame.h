@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A window frame drawn by the program, for a Wayland compositor that draws none:
 // a title bar painted by the user's style (its colours, the window's title and
 // icon, the minimise, maximise and close buttons) above the client, and a

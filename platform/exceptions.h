@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The errors the layer raises. Their text is what the standard message box shows.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A top-level window. Its bounds are the outer ones (frame and title bar
 // included) where the window system tells the frame's size; controls are placed
 // in its client area and keep their places when it is resized.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // When a frame is painted: the rule of one frame per refresh slot, independent of
 // where the slots come from (the host) and of what is painted (the clients).
 #include "platform/frame_clock.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The frame clock: paints changed controls in step with the screen's refresh, at
 // most one frame per refresh slot, always the newest state, nothing while still.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // _NET_REQUEST_FRAME_EXTENTS over xcb: one round trip to the window manager.
 #include "platform/frame_extents.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The size of the frame that the window manager will put around a window, asked
 // for before the window is mapped so that the outer size can be exact at once.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The program's frame clock on Qt: refresh slots from the X server's Present
 // vblank events where it offers them, else from the screen's refresh rate, else
 // 60 Hz, and a precise timer on a timerfd opened once, when the clock is made.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Colours as the layout names them: fixed RGB values and system colours that
 // are looked up in the running style's palette when painted.
 #pragma once

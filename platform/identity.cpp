@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The program's desktop identity and window icon, set application-wide.
 #include "platform/identity.h"
 

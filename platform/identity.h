@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // How the desktop recognises the program's windows: the desktop entry they
 // belong to and the icon they show.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The labelled edit: a line edit of any length, and a QLabel in the same parent
 // that is the edit's buddy and accessible name.
 #include "platform/labeled_edit.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A single-line edit with a label standing above it. OnChange comes with every
 // change of the text, however it is made.
 #pragma once

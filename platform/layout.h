@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A form's layout as data: one entry per component (kind, name, parent, bounds,
 // settings, tab order, event and handler), applied when the form is created.
 #pragma once

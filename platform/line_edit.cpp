@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The line edit. Its text is one QString; what is laid out is a window of it
 // around the cursor, so a key in a text of millions of characters costs what
 // it costs in a short one. Every change goes through replace(), which keeps

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A single-line text edit whose cost follows the text it holds now, however
 // long: only the part around the cursor is laid out and drawn, and the undo
 // history is bounded by the text's own length. It behaves as the desktop's

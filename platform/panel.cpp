@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The panel's painting: bevel, fill, caption, then the graphic controls on it.
 #include "platform/panel.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A panel: a bevel around a plain fill, and the graphic controls placed on it,
 // clipped to its edges.
 #pragma once

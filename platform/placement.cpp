@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Fitting a window's frame into the screen's available area, axis by axis.
 #include "platform/placement.h"
 

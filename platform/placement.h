@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Where a top-level window goes when its place would leave part of it off the
 // screen.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Probes the session bus with the D-Bus handshake, up to the answer to Hello,
 // on a socket of its own and with a deadline, before Qt connects to it
 // without one.

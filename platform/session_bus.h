@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Keeps Qt off a session bus that accepts connections and never answers,
 // which would block the first window in Qt's accessibility bridge for good.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Painting a shape: a circle is inscribed in the square of the box's shorter side,
 // centred in the box; the outline lies inside the box.
 #include "platform/shape.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A shape drawn by its parent: a filled figure inscribed in its box with an
 // outline. It owns no widget, so its box may be anywhere, even far outside.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The checks made before Qt starts. Qt picks xcb or wayland from the
 // environment; with neither display named both would fail. Too few free
 // descriptors end in an abort inside GLib or a window that is never drawn.

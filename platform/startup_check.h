@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // What must hold before Qt starts, since Qt (and GLib under it) abort with a
 // long text when it does not: a window system named, descriptors to start on.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // SIGTERM and SIGINT: the handler tells the event loop through a pipe and wakes
 // a watchdog thread, which ends the process if the loop has not ended it in time.
 #include "platform/termination.h"

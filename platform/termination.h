@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // SIGTERM and SIGINT end the program: through the event loop when it answers,
 // by a watchdog thread when it does not, at once on a second signal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The timer's countdown: one timerfd and the socket notifier that watches it.
 // Each start takes a fresh descriptor, so a process out of descriptors gets the
 // error at the start that could not be served, and the next start may succeed.

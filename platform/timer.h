@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A timer that calls OnTimer every Interval milliseconds while it is Enabled.
 // Backed by a Linux timerfd: ticks are due at start + n x Interval, any unsigned
 // 32-bit interval is served, and a tick that comes due while the program is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The compositor's choice of frame, read over a connection separate from Qt's,
 // so that no Qt internals are needed and Qt's event queue is left alone. A
 // compositor that offers server-side decorations may still leave a window to

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Who draws a top-level window's frame under Wayland. A compositor draws it
 // only where it offers server-side decorations (KWin, sway); elsewhere
 // (Weston, GNOME's mutter) the client must draw its own: the program does, in

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Keeps Qt from loading what the windows do not use (Mesa's EGL under Wayland:
 // ~50 MB of memory and ~30 ms of start-up) and from waiting on the X server
 // every frame (its MIT-SHM images).

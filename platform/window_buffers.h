@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // How the windows' pixels reach the display server, chosen before Qt starts.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The frame fitted in the screen's pixels, over Qt's own xcb connection.
 #include "platform/x11_placement.h"
 

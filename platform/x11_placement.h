@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Placing a top-level window's frame on an X11 screen to the screen's pixel,
 // at any scale factor.
 #pragma once

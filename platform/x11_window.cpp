@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The X11 window properties Qt 6.4 does not write the way desktops read them.
 #include "platform/x11_window.h"
 

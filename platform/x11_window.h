@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Properties of a top-level X11 window that Qt leaves wrong or unset: the old
 // title WM_NAME in UTF-8, and the desktop entry the window belongs to.
 #pragma once

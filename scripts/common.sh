@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts here: installs the Debian packages that are missing and
 # configures and builds a tree.
 set -euo pipefail
@@ -16,7 +18,7 @@ TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctr
                clang libclang-rt-dev llvm qt6-wayland weston mutter kwin-wayland
                kwin-style-breeze desktop-file-utils
                appstream lintian dpkg-dev valgrind dbus-daemon dbus-bin dbus-x11 at-spi2-core
-               python3-pyatspi)
+               python3-pyatspi reuse)
 
 # What tests/x11/xsession.sh calls (it stops at the first one missing): the
 # benchmarks, which run in its X session, install these.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The error boundary: what a handler throws becomes the standard message box
 // (the text, an error icon, one button) and the program goes on; boxes never
 // stack, and messages that come while one is open follow it.

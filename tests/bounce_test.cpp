@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The bounce rule, tick by tick: edges with equality, the turn one tick late,
 // steps that point away from an edge, steps larger than the field, and
 // wrap-around at the limits of 32-bit arithmetic.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Which keys press a focused push button: Space, Return and keypad Enter do,
 // each once per press; held keys and Return with a modifier do not.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The descriptor reserve: held while there is room, lent to the windows when
 // the process runs out, taken back afterwards, and kept at the lowest numbers.
 #include "platform/descriptor_reserve.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // What a desktop user expects of the window beyond its layout: Qt's own texts in
 // the user's language, the same layout and crisp pixels at any scale factor,
 // and names that assistive technology can read.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The frame the program draws where a Wayland compositor draws none, as a user
 // works it with the mouse: each title-bar button does its one thing, a double
 // click on the title maximises and restores, the client sits inside the frame's

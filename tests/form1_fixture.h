@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A fresh main window for each widget test, both steps at 0, and a count of
 // the ticks that reach its handler.
 #pragma once

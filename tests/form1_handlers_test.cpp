@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The five handlers through the real widgets: typed steps move the circle on the
 // right axes, intermediate texts take effect while typing, the buttons start and
 // stop the ticks under the timer's rules, and the interval edit sets the ticks.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The main window on Qt's offscreen platform: every control where the layout
 // puts it, the field and the circle as painted, tab order, labels that fit,
 // and the circle standing still while ticks arrive.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The frame clock's rule on an injected clock: tick patterns against the frames
 // they must produce (when, and showing which tick), and the vblank grid read
 // from jittered reports.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The error boundary and the frame clock together: what a handler moves is on
 // the screen when Invoke returns, with no pass through the event loop, and an
 // error's box opens only after that frame.

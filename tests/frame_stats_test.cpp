@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // How frame_watch turns damage rectangles into frames, and frames into the
 // figures of its summary line: frames/s, interval percentiles, repeated refreshes.
 #include "bench/frame_watch/frame_stats.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Text a user can paste, however hostile: far past the 32,767 characters line
 // edits often stop at, a megabyte at once, control characters, lone surrogates,
 // direction marks.

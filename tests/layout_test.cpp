@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The faults a layout can have, each found when the form is built and named in
 // ELayoutError's text: a setting the kind does not have, a parent that is not
 // there (or is no window control), a name given twice, an event the kind does

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The line edit on its own: keys that move over whole characters and words,
 // an undo history that costs what the text costs, a long text drawn as its
 // shown part would be drawn alone, the mouse, input methods, assistive

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Long texts in a focused edit of the window: the cursor blinks at the cost of
 // its own few columns, the whole text is read by the rules, editing, copying
 // and undo work on it, and what is replaced leaves nothing behind.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The rule that keeps a new window on the screen: unmoved where it fits, moved
 // as little as needed where it does not; where too large, its right edge (the
 // close button) and its top edge (the title bar) on the screen.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The main of the widget tests: Qt's offscreen platform unless told otherwise,
 // one application object for the whole run.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The session bus probe: which buses the program avoids (those that accept and
 // then leave any step of the handshake up to Hello unanswered) and which it
 // leaves alone (answering, closing, refusing, a transport it does not probe),

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Ten million ticks through the real form at full speed, with random steps that
 // include the extremes, typed into the edits now and then: the circle's place
 // and the steps always equal a reference rule computed in 64-bit arithmetic.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // TabStop: off takes a control out of keyboard focus, on gives it back the
 // focus it had, however often either is set.
 #include <gtest/gtest.h>

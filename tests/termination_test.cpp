@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Ending on SIGTERM and SIGINT: the loop is asked first; a loop that does not
 // answer, or a second signal, still ends the process with exit code 0; and the
 // handlers leave nothing behind when they go.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // File-descriptor exhaustion for the tests of the timer's failure path.
 #include "test_support.h"
 

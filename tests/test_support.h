@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Helpers shared by the widget tests: waiting on the event loop, closing the
 // message box that a handler's error opens, running out of file descriptors.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The two reading rules side by side on one table: the worked readings, and
 // the cases that set the rules apart (early stop with a sign, the limits, the
 // single leading zero, prefixes alone, code units the rules do not name).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The timer's rules: same-value changes leave the countdown alone, other changes
 // restart it, no ticks while disabled or at interval 0, long intervals armed as
 // asked, no burst of catch-up ticks, no tick inside a tick, and the failure

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The main window: a circle bouncing inside a field, steered by two buttons and
 // three edits. Its controls come from the layout in form1_layout.cpp.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The main window's controls, one row each, in the order they are created.
 // Positions are in pixels of the parent's client area; the form's are outer.
 #include "window/form1_layout.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The entry point: name the program, start the application object, create the
 // main window from its layout, run the message loop until the window closes.
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The two reading rules, one pass over the text each, on unsigned arithmetic so
 // that every wrap is defined.
 #include "window/text_to_int.h"

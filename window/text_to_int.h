@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The lenient reading of an edit's text as a number: leading spaces, one sign,
 // a hexadecimal prefix, then digits up to the first character that does not
 // fit. Never an error; every text gives a number. No Qt here.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The same window written directly against Qt Widgets in the usual way, as the
 // yardstick for the benchmark: a QTimer with Qt::PreciseTimer, an opaque field
 // widget that repaints the changed rectangle (old box and new), buttons, edits

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The floor for the benchmark: the same field and circle drawn with raw Xlib,
 // ticked by a timerfd, repainting only the circle's old and new boxes. Nothing
 // is cheaper on X11, so it shows what the ticks and the drawing cost at least.

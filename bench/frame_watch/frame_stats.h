@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Frames from damage rectangles: merges rectangles that come close together in
 // time into one frame, and sums up a run of frames against a 60 Hz screen.
 #pragma once

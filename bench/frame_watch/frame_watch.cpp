@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // frame_watch: prints the frames an X window gets, as seen from outside through
 // XDamage (raw rectangles), and a summary of their pace against a 60 Hz screen.
 //

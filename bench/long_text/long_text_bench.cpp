@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // Long text in the focused first edit: pastes TIVOLAN_TEXT_MB megabytes of
 // digits through the clipboard, then counts ticks for 3 s with the circle
 // moving at 5 ms while keys go to the edit every 20 ms (End, Home, a digit,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A libFuzzer target for the two reading rules. Beyond not crashing, it checks
 // what must hold for every text: once a character stops reading, nothing after
 // it counts; leading spaces and a plus sign change nothing; TextToInt64 always

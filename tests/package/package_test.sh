@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The installed files as the distributions check them: the desktop entry with
 # desktop-file-validate, the metainfo with appstreamcli (pedantic), the .deb
 # that cpack makes with lintian; then, as root, install it with apt-get, look

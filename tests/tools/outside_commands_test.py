@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Checks that every outside command the scripts and tests call comes from a
 # Debian package that scripts/common.sh installs or from Debian's base system.
 """Usage: outside_commands_test.py TOP
@@ -50,6 +52,7 @@ PACKAGES = {
     "lintian": "lintian", "python3": "python3", "/usr/bin/python3": "python3",
     "setxkbmap": "x11-xkb-utils", "dbus-run-session": "dbus-daemon", "dbus-daemon": "dbus-daemon",
     "dbus-send": "dbus-bin", "gdbus": "libglib2.0-bin", "dbus-launch": "dbus-x11",
+    "reuse": "reuse",
 }
 
 # The commands these wrappers run are found after their own options.

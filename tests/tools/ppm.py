@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Reads a binary PPM (P6, 8 bits): the format ImageMagick's `convert` writes to
 # stdout with `ppm:-`, readable without an imaging library.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Sourced by the test scripts: require_tool CMD PACKAGE ends the test with one
 # line naming the Debian package when a tool it calls is not installed.
 require_tool() {

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The program under valgrind memcheck: it starts, the circle moves for a few
 # seconds (steps typed into the edits), SIGTERM closes it. No memory errors
 # and nothing definitely lost, but for the third-party noise in valgrind.supp.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Compares two screenshots of a compositor's screen, the bare desktop and then
 # the program's window on it, and checks the window as a user sees it: outer
 # size WIDTH x HEIGHT, nothing of the desktop showing through it, and one title

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The moving circle under a headless compositor (weston or mutter): the window
 # commits at most one buffer per frame callback of the compositor, and Qt loads
 # no EGL client-buffer integration for a window painted in shared memory,

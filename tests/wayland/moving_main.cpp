@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // The main window with both steps typed into their edits as a user would, for
 // the tests that watch the circle move where nobody can type (a headless
 // compositor). Ends after the number of seconds given as its argument.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Sourced by the Wayland tests. start_compositor NAME starts a private headless
 # compositor, torn down when the test exits, and sets $socket to its display:
 # - weston: the pixman renderer, with its screenshooter allowed (--debug);

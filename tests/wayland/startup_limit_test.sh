@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The lowest descriptor limit under a Wayland compositor, counted from a
 # process with only 0, 1 and 2 open: one below it, the program says in one
 # line that descriptors are too few and exits with code 1 (Qt would lose its

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The program as a user meets it under a Wayland compositor (weston, mutter or
 # kwin, headless): the window maps with its title, its app id and its size, it
 # has one frame, and SIGTERM ends it with exit code 0.

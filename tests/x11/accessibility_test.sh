@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The window as a screen reader reads it: in a private D-Bus session with the
 # AT-SPI bus launched on demand, the program's tree on the real accessibility
 # bus (read with pyatspi) names its window, buttons and edits, with the main

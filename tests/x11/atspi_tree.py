@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Reads the program's accessible tree from the AT-SPI bus, as a screen reader
 # does, and checks it: the main window is a frame titled "Тиволан", with the
 # two push buttons and the three edits, each edit named by its label.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Frames as the screen gets them, watched from outside through XDamage: at 5 ms
 # ticks 60 frames a second, at 17 ms one frame for every tick, and with a step
 # larger than the field the circle shows in about half of the screenshots.

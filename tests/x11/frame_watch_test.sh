@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # frame_watch against a real window: the frames of the moving circle, seen on
 # the client and through openbox's frame around it (a child at an offset), none
 # while still, a summary on SIGTERM and when the window goes away, and a

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The circle on a real X screen at several scale factors: its outline is as
 # thick on every side, a whole number of device pixels, with no blended colour
 # in the circle's box. A factor no screen can show the window at is left aside

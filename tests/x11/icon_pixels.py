@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Reads `xprop -len N -notype 32c _NET_WM_ICON` on stdin and checks every image in it
 # shows the program's icon: the navy circle in the aqua field, corners clear.
 import sys

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # How the desktop knows the window, read from its X11 properties with the
 # program under LANG=C: the old title WM_NAME reads right and xdotool finds it
 # by name, WM_CLASS matches the desktop entry's StartupWMClass, the window

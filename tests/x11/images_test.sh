@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # How the frames reach the X server, as the user gets them: by default over
 # the connection (no shared-memory segment mapped into the program), with
 # QT_XCB_NO_MITSHM=0 through MIT-SHM. Either way the window shows the same

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The keys that press a focused button, as a keyboard user meets them: Return
 # and keypad Enter press it as Space does, and Return in an edit changes
 # nothing. Tab order: Пуск, Стоп, then the three edits.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # How the program ends: SIGTERM and SIGINT close the window and exit with 0;
 # when the X server goes away it ends at once with a message and a non-zero
 # exit code, and does not hang.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Ten megabytes of text under X11, as users make and move it. In a first
 # window the user's own keys build it in the focused first edit (copy the
 # whole text, paste it at its end, 21 times over from five zeros) and end it

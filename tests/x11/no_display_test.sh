@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # With no display, or one that cannot be reached, the program says so in one
 # line and exits with code 1 instead of crashing. Qt's own options on the
 # command line count as the environment does: -platform offscreen needs no

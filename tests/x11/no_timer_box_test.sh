@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Out of descriptors under X11: "Пуск" with no timer to be had shows a readable
 # error box, OK closes it from the keyboard, the next start that gets a timer
 # moves the circle again, and SIGTERM ends the program, also while the box is

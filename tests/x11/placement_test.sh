@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Where the window opens under openbox on screens of several sizes and scale
 # factors: at its place where it fits, else moved just enough to be all on the
 # screen; where it is larger than the screen, at the screen's top with its

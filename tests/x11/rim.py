@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Reads a binary PPM (P6) of the circle's box on stdin and checks the circle's
 # outline: black, as many device pixels thick as argv[1] on all four sides,
 # and the same mirrored left to right and top to bottom.

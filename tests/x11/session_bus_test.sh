@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The program on the session buses a user may have: on one that accepts
 # connections and never answers, the window still appears and SIGTERM ends it
 # within 3 s with exit code 0, as it does while the program still waits for

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Start-ups that cannot succeed are told in one line with exit code 1: Wayland
 # asked for with no compositor there, too few file descriptors free. With just
 # enough descriptors the window is drawn.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Steering the circle as a user does: click into the edits and type (Latin and
 # Cyrillic), press the buttons, and follow the circle on screenshots. Every
 # wait is a bounded poll for what the screen shows.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # SIGTERM and SIGINT end the program with exit code 0 within 3 s: through the
 # event loop when it answers; when it is stuck (a paste from a clipboard owner
 # that never answers), after a 2 s grace; at once on a second signal; and at

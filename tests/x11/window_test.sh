@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # The program as a user sees it: under openbox its frame stands at 292,173 and
 # measures 732 x 479, the field and the circle are where they belong on the
 # screen, and closing the window ends the program with exit code 0.

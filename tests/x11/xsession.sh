@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # Sourced by the tests that act as a user: a private Xvfb with openbox as the
 # window manager, torn down when the test exits, and helpers to read windows
 # and pixels.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
 # A test helper: a session bus that accepts connections on the unix socket
 # $1 and never answers. Prints "listening" once it does, then "connection"
 # for each client it keeps waiting.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
 // A test helper: takes ownership of the CLIPBOARD selection and never answers
 // a request for its contents, as a hung program would. Prints "owner" once it
 // owns the selection and "request" for each request it leaves unanswered.
