@@ -140,16 +140,26 @@ void TForm::Show() {
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
     const FrameMargins frame = QtDrawnFrame(window);
-    if (frame.Left || frame.Right || frame.Top || frame.Bottom)
+    margins_ = margins;
+    if (frame.Left || frame.Right || frame.Top || frame.Bottom) {
+        margins_ = frame;
         window->resize(std::max(1, Width() - frame.Left - frame.Right),
                        std::max(1, Height() - frame.Top - frame.Bottom));
+    }
 }
 
-void TForm::BoundsChanged(const TBox&) {
-    // The outer bounds take effect when the form is shown.
-    if (window()->isVisible()) {
-        window()->move(Left(), Top());
+void TForm::BoundsChanged(const TBox& Old) {
+    // The outer bounds take effect when the form is shown; once it is, they
+    // take effect at once, the frame's margins kept as they were found.
+    if (!window()->isVisible()) return;
+    window()->move(Left(), Top());
+    if (Old.Right - Old.Left == Width() && Old.Bottom - Old.Top == Height()) return;
+    if (drawnFrame_) {
+        drawnFrame_->resize(std::max(1, Width()), std::max(1, Height()));
+        return;
     }
+    Widget()->resize(std::max(1, Width() - margins_.Left - margins_.Right),
+                     std::max(1, Height() - margins_.Top - margins_.Bottom));
 }
 
 void TForm::CaptionChanged() {

@@ -21,7 +21,8 @@ class TForm : public TWinControl {
     void SetFont(const TFontInfo& Font);
 
     // Places and shows the window: the frame at Left, Top with the outer size
-    // Width x Height where the frame's size is known before mapping.
+    // Width x Height where the frame's size is known before mapping. Bounds
+    // set once it is shown move and size it at once.
     void Show();
 
   protected:
@@ -36,6 +37,7 @@ class TForm : public TWinControl {
     TFontInfo font_;
     DrawnFrame* drawnFrame_ = nullptr;  // the program's own frame, where it draws one
     FrameExtentsRequest frameExtents_;
+    FrameMargins margins_;  // the frame's, as the client was placed inside it
 };
 
 }  // namespace platform

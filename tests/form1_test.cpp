@@ -98,6 +98,23 @@ TEST_F(Form1Test, LabelsFitTheirPlacesWithoutOverlap) {
     EXPECT_EQ(form->Widget()->font().pixelSize(), 11);
 }
 
+// A size set once the window is shown is the window's size; the place too.
+TEST_F(Form1Test, BoundsSetOnceShownAreApplied) {
+    show();
+    QWidget* window = form->Widget();
+    const QSize before = window->size();
+    struct Case {
+        int width, height;
+    } cases[] = {{before.width() + 68, before.height() + 41}, {400, 300}, {before.width(), 300}};
+    for (const Case& c : cases) {
+        form->SetBounds(form->Left() + 10, form->Top() + 5, c.width, c.height);
+        EXPECT_TRUE(
+            test_support::waitFor([&] { return window->size() == QSize(c.width, c.height); }, 2000))
+            << c.width << "x" << c.height << ": " << window->width() << "x" << window->height();
+        EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(form->Left(), form->Top()));
+    }
+}
+
 TEST_F(Form1Test, LeavesNoEditEditableLengthLimit) {
     // Past the 32,767 characters a line edit often stops at, set by the program.
     form->LabeledEdit1->SetText(std::u16string(100'000, u'7'));
