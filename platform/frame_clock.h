@@ -11,10 +11,13 @@
 
 namespace platform {
 
+// A 60 Hz screen's refresh period: what is taken where no screen says its own.
+inline constexpr std::int64_t k60HzPeriodNs = 16'666'667;
+
 // The refresh slots on CLOCK_MONOTONIC: slot k is [PhaseNs + k * PeriodNs, next).
 struct TSlotGrid {
     std::int64_t PhaseNs = 0;
-    std::int64_t PeriodNs = 16'666'667;
+    std::int64_t PeriodNs = k60HzPeriodNs;
     // The slot that holds TimeNs, and where a slot starts.
     std::int64_t SlotOf(std::int64_t TimeNs) const;
     std::int64_t StartOf(std::int64_t Slot) const { return PhaseNs + Slot * PeriodNs; }
@@ -27,7 +30,8 @@ class TVblankGrid {
   public:
     // A period outside this is no screen's: such a reading is ignored.
     static constexpr std::int64_t kMinPeriodNs = 2'000'000, kMaxPeriodNs = 100'000'000;
-    explicit TVblankGrid(std::int64_t NominalPeriodNs = 16'666'667) : periodNs_(NominalPeriodNs) {}
+    explicit TVblankGrid(std::int64_t NominalPeriodNs = k60HzPeriodNs)
+        : periodNs_(NominalPeriodNs) {}
     void Add(std::int64_t TimeNs, std::uint64_t Vblank);
     // None until the first report.
     std::optional<TSlotGrid> Grid() const;
@@ -113,7 +117,6 @@ class FrameClock {
 
     // Frames painted so far.
     std::uint64_t Frames() const { return frames_; }
-    TFrameHost& Host() const { return *host_; }
 
   private:
     enum class Pending { None, OnReturn, Posted, Timer };
@@ -125,9 +128,12 @@ class FrameClock {
     std::vector<TFrameClient*> painting_;
     Pending pending_ = Pending::None;
     int depth_ = 0;
-    bool framed_ = false;              // a frame has been painted, in the slot ending at
-    std::int64_t frameSlotEndNs_ = 0;  // this time
-    bool slotFramed_ = false;          // with a host that paces the slots: until it says
+    // Whether a frame has been painted, and the end of the slot it was in.
+    bool framed_ = false;
+    std::int64_t frameSlotEndNs_ = 0;
+    // With a host that paces the slots: a frame is in the slot, until the
+    // host says the slot has passed.
+    bool slotFramed_ = false;
     std::uint64_t frames_ = 0;
 };
 

@@ -21,7 +21,7 @@ namespace {
 // openbox answers in a few milliseconds; a manager that never does costs this.
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(200);
 
-// Reads a CARDINAL or ATOM array property; an empty result if there is none.
+// Hands a CARDINAL or ATOM array property to Consume; false if there is none.
 template <class F>
 bool readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                   F&& consume) {

@@ -14,15 +14,14 @@ struct FrameMargins {
     int Left = 0, Right = 0, Top = 0, Bottom = 0;
 };
 
-// On X11 with a window manager that offers _NET_REQUEST_FRAME_EXTENTS: Send()
-// creates the native window and asks; Receive() waits briefly for the answer.
-// Asking early lets the window manager answer while the window is being built.
-// Under Wayland the frame is drawn by Qt itself, which knows its margins once
-// the window exists. Elsewhere, or without an answer, all margins are 0.
 // Where Qt draws the frame itself (Wayland): the margins of the frame it
 // draws around Window, all 0 when Qt draws none or the window has no handle.
 FrameMargins QtDrawnFrame(const QWidget* Window);
 
+// On X11 with a window manager that offers _NET_REQUEST_FRAME_EXTENTS: Send()
+// creates the native window and asks; Receive() waits briefly for the answer.
+// Asking early lets the window manager answer while the window is being built.
+// Elsewhere, or without an answer, all margins are 0.
 class FrameExtentsRequest {
   public:
     void Send(QWidget* Window);

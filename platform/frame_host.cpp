@@ -137,8 +137,9 @@ std::int64_t screenPeriodNs() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     const auto period = static_cast<std::int64_t>(1e9 / rate);
-    return period >= TVblankGrid::kMinPeriodNs && period <= TVblankGrid::kMaxPeriodNs ? period
-                                                                                      : 16'666'667;
+    return period >= TVblankGrid::kMinPeriodNs && period <= TVblankGrid::kMaxPeriodNs
+               ? period
+               : k60HzPeriodNs;
 }
 
 class ScreenFrameHost final : public QObject, public TFrameHost {
@@ -270,7 +271,7 @@ class ScreenFrameHost final : public QObject, public TFrameHost {
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> fallbackTimer_;
     std::unique_ptr<PresentSource> present_;
-    std::int64_t periodNs_ = 16'666'667;
+    std::int64_t periodNs_ = k60HzPeriodNs;
     bool armed_ = false;
     bool paced_ = false;
     bool watching_ = false;  // for the end of the slot of the last frame

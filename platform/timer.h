@@ -23,10 +23,11 @@ class TTimer : public TComponent {
     std::uint32_t Interval() const { return interval_; }
     const TNotifyEvent& OnTimer() const { return onTimer_; }
 
-    // Setting the value it already has does nothing. Any other value stops the
-    // countdown and, if the timer is enabled with a non-zero interval and a
-    // handler, starts a fresh one of the whole interval. When no timer can be
-    // had the value stays recorded and EOutOfResources is raised.
+    // Setting Enabled or Interval to the value it already has does nothing;
+    // any other value, and any handler (handlers cannot be compared), stops
+    // the countdown and, if the timer is enabled with a non-zero interval and
+    // a handler, starts a fresh one of the whole interval. When no timer can
+    // be had the value stays recorded and EOutOfResources is raised.
     void SetEnabled(bool Value);
     void SetInterval(std::uint32_t Value);
     void SetOnTimer(TNotifyEvent Value);

@@ -22,7 +22,7 @@ using platform::TVblankGrid;
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
-constexpr std::int64_t k60Hz = 16'666'667;
+constexpr std::int64_t k60Hz = platform::k60HzPeriodNs;
 
 // A clock that moves only when told, a timer and a posted frame that run when
 // the simulated event loop reaches them.

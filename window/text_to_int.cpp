@@ -50,9 +50,6 @@ Prefix readPrefix(std::u16string_view t) {
 // A leading zero needs no branch of its own: read as a digit, it adds nothing.
 std::int32_t TextToInt32(std::u16string_view Text) {
     const auto [negative, base, start] = readPrefix(Text);
-    // Nothing left after spaces, sign or prefix: an early stop at 0.
-    if (start >= Text.size()) return 0;
-
     const std::uint32_t limit = base == 10 ? 214748364u : 0x0FFFFFFFu;
     std::uint32_t value = 0;
     for (std::size_t i = start; i < Text.size(); ++i) {
