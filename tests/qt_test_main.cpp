@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/application.h"
+#include "test_support.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     platform::TApplication application(argc, argv);
     application.Initialize();
+    test_support::FailOnUnexpectedBoxes();
     return RUN_ALL_TESTS();
 }

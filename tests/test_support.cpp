@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,6 +39,20 @@ void DescriptorExhaustion::releaseOne() {
     if (held_.empty()) return;
     ::close(held_.back());
     held_.pop_back();
+}
+
+void FailOnUnexpectedBoxes() {
+    auto* watch = new QTimer(qApp);
+    watch->setInterval(20);
+    QObject::connect(watch, &QTimer::timeout, watch, [] {
+        if (MessageBoxCloser::alive > 0) return;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        ADD_FAILURE() << "a message box no test expected: \"" << box->text().toStdString() << "\"";
+        box->reject();
+        box->close();
+    });
+    watch->start();
 }
 
 }  // namespace test_support

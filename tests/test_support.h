@@ -52,6 +52,7 @@ class MessageBoxCloser {
     };
 
     MessageBoxCloser() {
+        ++alive;
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -64,12 +65,23 @@ class MessageBoxCloser {
         timer_.start();
     }
 
+    ~MessageBoxCloser() { --alive; }
+    MessageBoxCloser(const MessageBoxCloser&) = delete;
+    MessageBoxCloser& operator=(const MessageBoxCloser&) = delete;
+
     std::function<void(QMessageBox&)> onOpen;
     std::vector<Seen> seen;
+    // How many closers live: while none does, a box is no test's to expect.
+    static inline int alive = 0;
 
   private:
     QTimer timer_;
 };
+
+// While no MessageBoxCloser lives, a message box fails the running test at
+// once with its text, and is closed so that the test goes on to its end
+// instead of waiting for someone to close it.
+void FailOnUnexpectedBoxes();
 
 // Takes every free file descriptor below a lowered soft limit, so that the next
 // open() in this process fails with EMFILE; gives them back when destroyed.
