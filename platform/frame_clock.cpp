@@ -61,11 +61,15 @@ FrameClock::FrameClock(std::unique_ptr<TFrameHost> Host) : host_(std::move(Host)
 
 FrameClock::~FrameClock() = default;
 
+bool FrameClock::SlotHasFrame() const {
+    return host_->PacesSlots() ? slotFramed_ : framed_ && host_->NowNs() < frameSlotEndNs_;
+}
+
 void FrameClock::Changed(TFrameClient* Client) {
     if (std::find(dirty_.begin(), dirty_.end(), Client) == dirty_.end()) dirty_.push_back(Client);
     if (pending_ != Pending::None) return;
     const bool paced = host_->PacesSlots();
-    if (paced ? slotFramed_ : framed_ && host_->NowNs() < frameSlotEndNs_) {
+    if (SlotHasFrame()) {
         // This slot has its frame: the change waits for the next slot's start.
         pending_ = Pending::Timer;
         if (!paced) host_->StartTimer(frameSlotEndNs_);

@@ -117,6 +117,9 @@ class FrameClock {
 
     // Frames painted so far.
     std::uint64_t Frames() const { return frames_; }
+    // Whether the current slot has its frame already: a change now waits for
+    // the next slot.
+    bool SlotHasFrame() const;
 
   private:
     enum class Pending { None, OnReturn, Posted, Timer };

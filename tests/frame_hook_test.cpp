@@ -11,11 +11,20 @@
 
 #include "form1_fixture.h"
 #include "platform/application.h"
+#include "platform/frame_clock.h"
 #include "test_support.h"
 
 namespace {
 
 using Form1Frames = Form1Fixture;
+
+// Waits (up to 1 s) for a slot without a frame: a change then is painted
+// when the handler that made it returns.
+void waitForAFreeSlot() {
+    const platform::FrameClock* clock = platform::FrameClock::Running();
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(test_support::waitFor([clock] { return !clock->SlotHasFrame(); }, 1000));
+}
 
 bool navyAt(QWidget* Field, int X, int Y) {
     return Field->grab().toImage().pixel(X, Y) == QColor(0, 0, 128).rgb();
@@ -24,8 +33,7 @@ bool navyAt(QWidget* Field, int X, int Y) {
 TEST_F(Form1Frames, HandlerMovesAreShownWhenInvokeReturns) {
     show();
     form->Timer1->SetEnabled(false);
-    // Still for a while: the current slot has no frame yet.
-    test_support::spin(60);
+    waitForAFreeSlot();
     const auto frames = form->Panel1->FrameCount();
     const struct {
         const char* Name;
@@ -44,7 +52,7 @@ TEST_F(Form1Frames, HandlerMovesAreShownWhenInvokeReturns) {
         EXPECT_EQ(form->Panel1->FrameCount(), before + 1);
         EXPECT_TRUE(navyAt(form->Panel1->Widget(), move.Left + 32, move.Top + 32));
         // The next move comes in the next slot.
-        test_support::spin(40);
+        waitForAFreeSlot();
     }
     EXPECT_EQ(form->Panel1->FrameCount(), frames + 2);
 }
@@ -52,7 +60,7 @@ TEST_F(Form1Frames, HandlerMovesAreShownWhenInvokeReturns) {
 TEST_F(Form1Frames, ErrorBoxOpensAfterTheHandlersFrame) {
     show();
     form->Timer1->SetEnabled(false);
-    test_support::spin(60);
+    waitForAFreeSlot();
     const auto frames = form->Panel1->FrameCount();
     test_support::MessageBoxCloser closer;
     std::uint64_t framesWhenOpen = 0;
@@ -100,7 +108,7 @@ TEST_F(Form1Frames, AFrameRepaintsTheOldAndNewPlaceOnly) {
                 form->Shape1->SetBounds(move.From.x(), move.From.y(), 65, 65);
             },
             nullptr);
-        test_support::spin(40);
+        waitForAFreeSlot();
         PaintRegions regions(form->Panel1->Widget());
         platform::Invoke(
             [&](platform::TObject*) { form->Shape1->SetBounds(move.To.x(), move.To.y(), 65, 65); },
@@ -121,7 +129,7 @@ TEST_F(Form1Frames, AFrameRepaintsTheOldAndNewPlaceOnly) {
         } else {
             EXPECT_FALSE(painted.contains((from | to).center())) << "the field between repainted";
         }
-        test_support::spin(40);
+        waitForAFreeSlot();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "motion/bounce.h"
 #include "motion/wrapping.h"
+#include "platform/frame_clock.h"
 #include "test_support.h"
 #include "window/form1.h"
 
@@ -79,7 +80,12 @@ TEST(Soak, TenMillionTicksFollowTheReferenceRule) {
         // Let the frames be painted now and then, wherever the circle is.
         if (i % 100'000 == 0) QCoreApplication::processEvents();
     }
-    test_support::spin(30);
+    // And the last place is painted too.
+    const platform::FrameClock* clock = platform::FrameClock::Running();
+    ASSERT_NE(clock, nullptr);
+    const auto frames = form->Panel1->FrameCount();
+    EXPECT_TRUE(test_support::waitFor(
+        [&] { return form->Panel1->FrameCount() > frames && !clock->SlotHasFrame(); }, 1000));
 }
 
 }  // namespace

@@ -18,13 +18,21 @@ pid=$!
 XS_PIDS+=("$pid")
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Тиволан$' | head -n 1) ||
     fail "no window under valgrind"
+field_shot() { xwd -silent -id "$window" | /usr/bin/convert xwd:- -crop 705x385+8+8 -depth 8 "png:$1"; }
+field_shot "$XS_TMP/field0.png"
 for edit in "272 5" "384 3"; do
     read -r x text <<<"$edit"
     xdotool mousemove --window "$window" "$x" 426 click 1
+    # Under valgrind the click takes a while to give the edit the focus.
     sleep 0.5
     xdotool type --delay 50 -- "$text"
 done
-sleep 4
+# The circle moves by the typed steps: ticks and frames run under memcheck.
+moved() {
+    field_shot "$XS_TMP/field1.png" &&
+        [ "$(/usr/bin/compare -metric AE "$XS_TMP/field0.png" "$XS_TMP/field1.png" null: 2>&1)" != 0 ]
+}
+xs_wait_until 30 moved || fail "the circle does not move under valgrind"
 kill -TERM "$pid"
 xs_wait_exit "$pid" 60
 log="$XS_TMP/memcheck.$pid.log"

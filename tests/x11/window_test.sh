@@ -20,9 +20,11 @@ read -r fx fy fw fh < <(xs_geometry "$frame")
 read -r cx cy cw ch < <(xs_geometry "$window")
 echo "frame 292,173 732x479; client at $cx,$cy size ${cw}x$ch"
 
-# Let the first frame be painted, then look at it.
-sleep 0.3
-xs_screenshot "$shot"
+# Once the first frame is painted (the field's fill inside its bevel), look at it.
+painted() {
+    xs_screenshot "$shot" && [ "$(xs_pixel "$shot" $((cx + 20)) $((cy + 20)))" = "0,255,255" ]
+}
+xs_wait_until 5 painted || fail "the field was not painted"
 check() {  # x y (client coordinates) expected-rgb what
     local got
     got=$(xs_pixel "$shot" $((cx + $1)) $((cy + $2)))
