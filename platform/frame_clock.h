@@ -120,6 +120,8 @@ class FrameClock {
     // Whether the current slot has its frame already: a change now waits for
     // the next slot.
     bool SlotHasFrame() const;
+    // Whether changes wait to be painted.
+    bool FramePending() const { return pending_ != Pending::None; }
 
   private:
     enum class Pending { None, OnReturn, Posted, Timer };

@@ -110,7 +110,8 @@ TEST(DrawnFrame, AButtonLeftBeforeReleaseDoesNothing) {
     QWidget* bar = f.frame.childAt(close.center());
     QTest::mousePress(bar, Qt::LeftButton, {}, bar->mapFrom(&f.frame, close.center()));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFrom(&f.frame, title.center()));
-    test_support::spin(50);
+    // A close would be posted: the loop runs through what is posted.
+    test_support::letTimersRun(5, 5);
     EXPECT_TRUE(f.frame.isVisible());
 }
 

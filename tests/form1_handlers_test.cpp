@@ -17,7 +17,6 @@
 #include "window/form1.h"
 
 using platform::TObject;
-using test_support::spin;
 using test_support::waitFor;
 
 namespace {
@@ -129,7 +128,9 @@ TEST_F(Form1HandlersTest, ClearingAStepStopsThatAxisWhereTheCircleIs) {
 
 TEST_F(Form1HandlersTest, ButtonsFollowTheSameValueRule) {
     form->Timer1->SetInterval(300);
-    spin(120);
+    // The countdown well under way.
+    ASSERT_TRUE(test_support::waitFor(
+        [&] { return form->Timer1->TimeToNextTick() <= std::chrono::milliseconds(180); }, 2000));
     const auto left = form->Timer1->TimeToNextTick();
     click(form->Button1);  // already enabled: the countdown goes on
     EXPECT_LE(form->Timer1->TimeToNextTick(), left);
@@ -151,7 +152,7 @@ TEST_F(Form1HandlersTest, StopAndStartResumeFromTheSamePlace) {
     ticksPass(2);
     click(form->Button2);
     const int left = form->Shape1->Left();
-    spin(30);
+    test_support::letTimersRun(15, 2);
     EXPECT_EQ(form->Shape1->Left(), left);
     EXPECT_EQ(StepX, 4);
     click(form->Button1);
@@ -168,14 +169,15 @@ TEST_F(Form1HandlersTest, IntervalEditSetsTheTicks) {
     click(form->Button1);
     EXPECT_FALSE(form->Timer1->Counting());
     const int left = form->Shape1->Left();
-    spin(30);
+    test_support::letTimersRun(15, 2);
     EXPECT_EQ(form->Shape1->Left(), left);
 
     clear(form->LabeledEdit3);
     type(form->LabeledEdit3, "300");
     EXPECT_EQ(form->Timer1->Interval(), 300u);
     EXPECT_TRUE(form->Timer1->Counting());
-    spin(120);
+    ASSERT_TRUE(test_support::waitFor(
+        [&] { return form->Timer1->TimeToNextTick() <= std::chrono::milliseconds(180); }, 2000));
     // 300 to 0300 reads the same: the running countdown goes on.
     QTest::keyClick(edit(form->LabeledEdit3), Qt::Key_Home);
     type(form->LabeledEdit3, "0");

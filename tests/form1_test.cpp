@@ -208,7 +208,7 @@ TEST_F(Form1Test, EachTickAppliesTheBounceRuleToTheCircle) {
 
 TEST_F(Form1Test, StillCircleIsNeverRepainted) {
     show();
-    test_support::spin(50);
+    ASSERT_TRUE(test_support::WaitForFramesDone());
     test_support::PaintCounter counter(form->Panel1->Widget());
     const auto frames = form->Panel1->FrameCount();
     countTicks();
@@ -219,7 +219,7 @@ TEST_F(Form1Test, StillCircleIsNeverRepainted) {
 
 TEST_F(Form1Test, MovesWithinOneFrameReachTheScreenOnce) {
     show();
-    test_support::spin(50);
+    ASSERT_TRUE(test_support::WaitForFramesDone());
     test_support::PaintCounter counter(form->Panel1->Widget());
     const auto frames = form->Panel1->FrameCount();
     form->Timer1->SetEnabled(false);
@@ -229,7 +229,9 @@ TEST_F(Form1Test, MovesWithinOneFrameReachTheScreenOnce) {
     EXPECT_EQ(form->Shape1->Left(), 306);
     EXPECT_EQ(form->Shape1->Top(), 318);
     ASSERT_TRUE(test_support::waitFor([&] { return counter.paints > 0; }, 1000));
-    test_support::spin(60);
+    // Nothing more to paint, and the next slot come: a second frame would be there.
+    ASSERT_TRUE(test_support::WaitForFramesDone());
+    test_support::letTimersRun(5, 5);
     EXPECT_EQ(form->Panel1->FrameCount(), frames + 1);
     EXPECT_EQ(counter.paints, 1);
     // The frame shows the circle where it is now and the field where it was.
@@ -240,7 +242,7 @@ TEST_F(Form1Test, MovesWithinOneFrameReachTheScreenOnce) {
 
 TEST_F(Form1Test, MovingAt5msRepaintsAtMostOncePerDisplayFrame) {
     show();
-    test_support::spin(50);
+    ASSERT_TRUE(test_support::WaitForFramesDone());
     const auto frames = form->Panel1->FrameCount();
     test_support::PaintCounter counter(form->Panel1->Widget());
     countTicks();
@@ -278,7 +280,8 @@ TEST_F(Form1Test, TabMovesThroughButtonsThenEdits) {
 TEST_F(Form1Test, ResizingMovesAndResizesNothing) {
     show();
     form->Widget()->resize(1200, 900);
-    test_support::spin(20);
+    ASSERT_TRUE(
+        test_support::waitFor([&] { return form->Widget()->size() == QSize(1200, 900); }, 2000));
     EXPECT_EQ(geometryOf(form->Panel1), QRect(8, 8, 705, 385));
     EXPECT_EQ(geometryOf(form->LabeledEdit3), QRect(448, 416, 97, 21));
     EXPECT_EQ(form->Panel1->Width(), 705);

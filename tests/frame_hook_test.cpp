@@ -18,13 +18,7 @@ namespace {
 
 using Form1Frames = Form1Fixture;
 
-// Waits (up to 1 s) for a slot without a frame: a change then is painted
-// when the handler that made it returns.
-void waitForAFreeSlot() {
-    const platform::FrameClock* clock = platform::FrameClock::Running();
-    ASSERT_NE(clock, nullptr);
-    ASSERT_TRUE(test_support::waitFor([clock] { return !clock->SlotHasFrame(); }, 1000));
-}
+void waitForAFreeSlot() { ASSERT_TRUE(test_support::WaitForFramesDone()); }
 
 bool navyAt(QWidget* Field, int X, int Y) {
     return Field->grab().toImage().pixel(X, Y) == QColor(0, 0, 128).rgb();

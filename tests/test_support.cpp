@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/frame_clock.h"
+
 namespace test_support {
 
 DescriptorExhaustion::DescriptorExhaustion() {
@@ -39,6 +41,12 @@ void DescriptorExhaustion::releaseOne() {
     if (held_.empty()) return;
     ::close(held_.back());
     held_.pop_back();
+}
+
+bool WaitForFramesDone() {
+    const platform::FrameClock* clock = platform::FrameClock::Running();
+    if (!clock) return false;
+    return waitFor([clock] { return !clock->FramePending() && !clock->SlotHasFrame(); }, 1000);
 }
 
 void FailOnUnexpectedBoxes() {

@@ -42,6 +42,23 @@ inline void spin(int Ms) {
     waitFor([] { return false; }, Ms);
 }
 
+// Runs the event loop until a witness timer of Ms milliseconds has fired
+// Times times: the time in which anything due would have come, with the loop
+// really turning. A test that checks that nothing happens waits so.
+inline void letTimersRun(int Times, int Ms) {
+    QTimer witness;
+    witness.setTimerType(Qt::PreciseTimer);
+    int fired = 0;
+    QObject::connect(&witness, &QTimer::timeout, [&fired] { ++fired; });
+    witness.start(Ms);
+    waitFor([&fired, Times] { return fired >= Times; }, Times * Ms * 20 + 1000);
+}
+
+// Waits (up to 1 s) until the frame clock has no frame to paint and the
+// current slot has none yet: what was changed is on the screen, and a change
+// now is painted when its handler returns. False if that never came.
+bool WaitForFramesDone();
+
 // Closes each message box as it opens and records its text and icon.
 class MessageBoxCloser {
   public:

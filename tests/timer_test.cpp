@@ -50,7 +50,9 @@ class TimerTest : public testing::Test {
 
 TEST_F(TimerTest, SameValueLeavesTheRunningCountdownAlone) {
     TTimer* timer = makeTimer(300);
-    spin(120);
+    // The countdown well under way.
+    ASSERT_TRUE(
+        test_support::waitFor([&] { return timer->TimeToNextTick() <= milliseconds(180); }, 2000));
     const auto before = timer->TimeToNextTick();
     timer->SetInterval(300);
     timer->SetEnabled(true);
@@ -61,7 +63,8 @@ TEST_F(TimerTest, SameValueLeavesTheRunningCountdownAlone) {
 
 TEST_F(TimerTest, OtherValueRestartsAFullCountdown) {
     TTimer* timer = makeTimer(300);
-    spin(120);
+    ASSERT_TRUE(
+        test_support::waitFor([&] { return timer->TimeToNextTick() <= milliseconds(180); }, 2000));
     timer->SetInterval(400);
     EXPECT_GT(timer->TimeToNextTick(), milliseconds(350));
     timer->SetEnabled(false);
@@ -76,13 +79,13 @@ TEST_F(TimerTest, TicksOnlyWhileEnabledWithNonZeroInterval) {
     timer->SetEnabled(false);
     EXPECT_FALSE(timer->Counting());
     ticks = 0;
-    spin(40);
+    test_support::letTimersRun(20, 2);
     EXPECT_EQ(ticks, 0) << "ticks while disabled";
 
     timer->SetInterval(0);
     timer->SetEnabled(true);
     EXPECT_FALSE(timer->Counting());
-    spin(40);
+    test_support::letTimersRun(20, 2);
     EXPECT_EQ(ticks, 0) << "ticks at interval 0";
 
     // Enabled all along: a non-zero interval starts the ticks at once.
@@ -99,13 +102,13 @@ TEST_F(TimerTest, LongIntervalsAreArmedAsAskedAndDoNotFireEarly) {
         EXPECT_LE(left, milliseconds(interval)) << interval;
         EXPECT_GT(left, milliseconds(interval) - seconds(5)) << interval;
     }
-    spin(30);
+    test_support::letTimersRun(15, 2);
     EXPECT_EQ(ticks, 0);
 }
 
 TEST_F(TimerTest, BackFromALongIntervalTo5msTicksAtOnce) {
     TTimer* timer = makeTimer(4294967295u);
-    spin(20);
+    test_support::letTimersRun(10, 2);
     EXPECT_EQ(ticks, 0);
     timer->SetInterval(5);
     EXPECT_LE(timer->TimeToNextTick(), milliseconds(5));
@@ -156,7 +159,7 @@ TEST_F(TimerTest, HandlerMayChangeItsOwnTimer) {
         if (ticks == 5) timer->SetEnabled(false);
     });
     EXPECT_TRUE(test_support::waitFor([&] { return !timer->Enabled(); }, 3000));
-    spin(20);
+    test_support::letTimersRun(10, 2);
     EXPECT_EQ(ticks, 5);
 }
 
