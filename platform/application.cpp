@@ -23,6 +23,7 @@
 #include "platform/descriptor_reserve.h"
 #include "platform/form.h"
 #include "platform/frame_clock.h"
+#include "platform/invoke.h"
 #include "platform/session_bus.h"
 #include "platform/startup_check.h"
 #include "platform/termination.h"
@@ -154,6 +155,11 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), qt_(startQt(argc, argv)) {
     Application = this;
+    // Errors stopped at a handler's boundary are reported here.
+    SetErrorSink([this](std::exception_ptr Error) { HandleException(Error); });
+    // The frame clock, made now that Qt exists: it takes what it needs of the
+    // system (a timer descriptor) while that is to be had.
+    FrameClock::Program();
 }
 
 TApplication::~TApplication() {
@@ -166,7 +172,15 @@ TApplication::~TApplication() {
     qt_.reset();
     // Last, so that a signal still ends a tear-down that hangs.
     termination_.reset();
-    if (Application == this) Application = nullptr;
+    if (Application == this) {
+        Application = nullptr;
+        SetErrorSink(nullptr);
+    }
+}
+
+void TApplication::setMainForm(TForm* Form) {
+    mainForm_ = Form;
+    QApplication::setFont(Form->Widget()->font());
 }
 
 void TApplication::Initialize() {
@@ -265,27 +279,6 @@ void TApplication::showBox(const std::string& Message) {
     ++openBoxes_;
     box.exec();
     --openBoxes_;
-}
-
-void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept {
-    if (!Handler) return;
-    std::exception_ptr error;
-    {
-        // What the handler changed is painted when the outermost handler returns.
-        const FrameClock::HandlerRun run(FrameClock::Program());
-        try {
-            Handler(Sender);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    // The box is shown after that frame, and frames go on while it is open.
-    if (!error) return;
-    if (Application) {
-        Application->HandleException(error);
-    } else {
-        printLine("a handler failed with no application to report it");
-    }
 }
 
 }  // namespace platform

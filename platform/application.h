@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/component.h"
+#include "platform/invoke.h"
 
 class QApplication;
 class QTranslator;
@@ -28,13 +29,15 @@ class TApplication : public TComponent {
 
     void Initialize();
 
-    // Creates a form owned by the application; the first one created is the main form.
+    // Creates a form owned by the application; the first one created is the
+    // main form, whose font then serves the whole program (message boxes
+    // match the window, and Qt loads one face instead of two).
     template <class Form>
     void CreateForm(Form*& Reference) {
         Reference = nullptr;
         try {
             Reference = CreateComponent<Form>();
-            if (!mainForm_) mainForm_ = Reference;
+            if (!mainForm_) setMainForm(Reference);
         } catch (...) {
             HandleException(std::current_exception());
         }
@@ -59,6 +62,7 @@ class TApplication : public TComponent {
     std::size_t PendingMessages() const { return pending_.size() + dropped_; }
 
   private:
+    void setMainForm(TForm* Form);
     void showBox(const std::string& Message);
 
     std::unique_ptr<QApplication> qt_;
@@ -73,9 +77,5 @@ class TApplication : public TComponent {
 
 // The one application object, or null before it exists and after it is gone.
 extern TApplication* Application;
-
-// Calls Handler with Sender, if it is bound. Whatever it throws goes to the
-// application object and stops here: nothing throws through Qt's event loop.
-void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept;
 
 }  // namespace platform

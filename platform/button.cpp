@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "platform/application.h"
+#include "platform/invoke.h"
 
 namespace platform {
 

@@ -53,10 +53,7 @@ TBox TControl::BoundsBox() const {
             std::int64_t{top_} + std::max(height_, 0)};
 }
 
-TWinControl::TWinControl(TComponent* Owner, QWidget* Widget) : TControl(Owner), widget_(Widget) {
-    // The frame clock takes what it needs of the system now, while it is to be had.
-    FrameClock::Program();
-}
+TWinControl::TWinControl(TComponent* Owner, QWidget* Widget) : TControl(Owner), widget_(Widget) {}
 
 TWinControl::~TWinControl() {
     // Owned components may hold widgets inside this one: they go first.

@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/application.h"
 #include "platform/placement.h"
 #include "platform/wayland_frames.h"
 #include "platform/x11_placement.h"
@@ -85,10 +84,6 @@ void TForm::SetFont(const TFontInfo& Font) {
         // A positive height includes the internal leading; near enough for a layout.
         font.setPixelSize(Font.Height);
     }
-    // The main form's font serves the whole program: message boxes match the
-    // window, and Qt loads one face instead of two.
-    if (!Application || !Application->MainForm() || Application->MainForm() == this)
-        QApplication::setFont(font);
     Widget()->setFont(font);
     applyPalette();
 }

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "platform/application.h"
+#include "platform/invoke.h"
 
 namespace platform {
 

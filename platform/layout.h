@@ -12,9 +12,9 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/application.h"
 #include "platform/button.h"
 #include "platform/form.h"
+#include "platform/invoke.h"
 #include "platform/labeled_edit.h"
 #include "platform/panel.h"
 #include "platform/shape.h"
@@ -251,7 +251,7 @@ void ApplyLayout(Form& form, const TFormLayout<Form>& Layout) {
                 } catch (const ELayoutError&) {
                     throw;
                 } catch (...) {
-                    if (Application) Application->HandleException(std::current_exception());
+                    ReportError(std::current_exception());
                 }
             },
             row.Component);

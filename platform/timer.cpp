@@ -12,9 +12,9 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
-#include "platform/application.h"
 #include "platform/descriptor_reserve.h"
 #include "platform/exceptions.h"
+#include "platform/invoke.h"
 
 namespace platform {
 
