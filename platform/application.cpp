@@ -3,6 +3,7 @@
 // Start-up, the message loop and the error boundary of every handler.
 #include "platform/application.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -24,6 +25,7 @@
 #include "platform/form.h"
 #include "platform/frame_clock.h"
 #include "platform/invoke.h"
+#include "platform/line_edit.h"
 #include "platform/session_bus.h"
 #include "platform/startup_check.h"
 #include "platform/termination.h"
@@ -160,6 +162,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), qt_(st
     // The frame clock, made now that Qt exists: it takes what it needs of the
     // system (a timer descriptor) while that is to be had.
     FrameClock::Program();
+    // What assistive technology is told of the components Qt does not know.
+    QAccessible::installFactory(AccessibleForm);
+    QAccessible::installFactory(AccessibleLineEdit);
 }
 
 TApplication::~TApplication() {

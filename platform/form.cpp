@@ -37,10 +37,12 @@ class FormWidget final : public QWidget {
     TForm* form_;
 };
 
+}  // namespace
+
 // Assistive technology sees a form as a window (a frame on AT-SPI), not as the
 // plain container Qt takes an unknown widget for; inside a frame the program
 // draws, the frame is the window and the form its client area.
-QAccessibleInterface* formAccessible(const QString&, QObject* Object) {
+QAccessibleInterface* AccessibleForm(const QString&, QObject* Object) {
     if (auto* widget = dynamic_cast<FormWidget*>(Object))
         return new QAccessibleWidget(
             widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
@@ -49,11 +51,7 @@ QAccessibleInterface* formAccessible(const QString&, QObject* Object) {
     return nullptr;
 }
 
-}  // namespace
-
 TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
-    static const bool accessibleAsWindow = (QAccessible::installFactory(formAccessible), true);
-    (void)accessibleAsWindow;
     Widget()->setAutoFillBackground(true);
     applyPalette();
     if (WhoDrawsWaylandFrames() == WaylandFrames::Program) {

@@ -10,7 +10,16 @@
 #include "platform/frame_extents.h"
 #include "platform/graphics.h"
 
+class QAccessibleInterface;
+class QObject;
+class QString;
+
 namespace platform {
+
+// Assistive technology's view of a form: a window (a frame on AT-SPI), or the
+// client area inside a frame the program draws. A factory for QAccessible,
+// installed by the application object.
+QAccessibleInterface* AccessibleForm(const QString& ClassName, QObject* Object);
 
 class TForm : public TWinControl {
   public:

@@ -26,7 +26,6 @@
 #include <QTextCharFormat>
 #include <algorithm>
 #include <climits>
-#include <mutex>
 
 namespace platform {
 
@@ -212,18 +211,12 @@ class LineEditAccessible final : public QAccessibleWidget,
     }
 };
 
-namespace {
-
-QAccessibleInterface* accessibleLineEdit(const QString&, QObject* Object) {
+QAccessibleInterface* AccessibleLineEdit(const QString&, QObject* Object) {
     if (auto* edit = dynamic_cast<LineEdit*>(Object)) return new LineEditAccessible(edit);
     return nullptr;
 }
 
-}  // namespace
-
 LineEdit::LineEdit(QWidget* Parent) : QWidget(Parent) {
-    static std::once_flag accessible;
-    std::call_once(accessible, [] { QAccessible::installFactory(accessibleLineEdit); });
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression);

@@ -19,9 +19,14 @@
 #include <deque>
 #include <functional>
 
+class QAccessibleInterface;
 class QStyleOptionFrame;
 
 namespace platform {
+
+// Assistive technology's view of a line edit: editable text. A factory for
+// QAccessible, installed by the application object.
+QAccessibleInterface* AccessibleLineEdit(const QString& ClassName, QObject* Object);
 
 class LineEdit final : public QWidget {
   public:
