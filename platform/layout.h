@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "platform/button.h"
@@ -113,8 +114,8 @@ bool nameTaken(Form& form, const TComponent* c, const char* Name) {
 }
 
 // Each setting is applied when the row has it. A setting that the kind C does
-// not have is known when the layout is compiled, but reported when it is
-// applied, with the component's name.
+// not have is reported when it is applied, with the component's name: rows of
+// every kind share one type, so the table cannot tell it when compiled.
 template <class Form, class C>
 void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
     const char* n = row.Name;
@@ -129,84 +130,48 @@ void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
             fail(n, " cannot have a parent");
         }
     }
-    if (const auto& b = row.Bounds) {
-        if constexpr (requires { c->SetBounds(0, 0, 0, 0); })
-            c->SetBounds(b->Left, b->Top, b->Width, b->Height);
+    // Each setting: Apply is callable only where the kind C takes the value.
+    const auto set = [n, c](const auto& Value, const char* Missing, auto&& Apply) {
+        if (!Value) return;
+        if constexpr (std::is_invocable_v<decltype(Apply), C*, decltype(*Value)>)
+            Apply(c, *Value);
         else
-            fail(n, " has no bounds");
-    }
-    if (row.Caption) {
-        if constexpr (requires { c->SetCaption(std::string()); })
-            c->SetCaption(std::string(*row.Caption));
-        else
-            fail(n, " has no caption");
-    }
-    if (row.Color) {
-        if constexpr (requires { c->SetColor(*row.Color); })
-            c->SetColor(*row.Color);
-        else
-            fail(n, " has no colour");
-    }
-    if (row.BevelOuter) {
-        if constexpr (requires { c->SetBevelOuter(*row.BevelOuter); })
-            c->SetBevelOuter(*row.BevelOuter);
-        else
-            fail(n, " has no bevel");
-    }
-    if (row.Shape) {
-        if constexpr (requires { c->SetShape(*row.Shape); })
-            c->SetShape(*row.Shape);
-        else
-            fail(n, " has no shape");
-    }
-    if (row.BrushColor) {
-        if constexpr (requires { c->SetBrushColor(*row.BrushColor); })
-            c->SetBrushColor(*row.BrushColor);
-        else
-            fail(n, " has no brush");
-    }
-    if (row.PenColor) {
-        if constexpr (requires { c->SetPenColor(*row.PenColor); })
-            c->SetPenColor(*row.PenColor);
-        else
-            fail(n, " has no pen");
-    }
-    if (row.PenWidth) {
-        if constexpr (requires { c->SetPenWidth(*row.PenWidth); })
-            c->SetPenWidth(*row.PenWidth);
-        else
-            fail(n, " has no pen width");
-    }
-    if (row.LabelCaption) {
-        if constexpr (requires { c->EditLabel().SetCaption(std::string()); })
-            c->EditLabel().SetCaption(std::string(*row.LabelCaption));
-        else
-            fail(n, " has no label");
-    }
-    if (const auto& size = row.LabelSize) {
-        if constexpr (requires { c->EditLabel().SetSize(0, 0); })
-            c->EditLabel().SetSize(size->Width, size->Height);
-        else
-            fail(n, " has no label size");
-    }
-    if (row.Interval) {
-        if constexpr (requires { c->SetInterval(*row.Interval); })
-            c->SetInterval(*row.Interval);
-        else
-            fail(n, " has no interval");
-    }
-    if (row.Enabled) {
-        if constexpr (requires { c->SetEnabled(*row.Enabled); })
-            c->SetEnabled(*row.Enabled);
-        else
-            fail(n, " has no enabled state");
-    }
-    if (row.TabOrder) {
-        if constexpr (requires { c->SetTabOrder(*row.TabOrder); })
-            c->SetTabOrder(*row.TabOrder);
-        else
-            fail(n, " has no tab order");
-    }
+            fail(n, Missing);
+    };
+    set(row.Bounds, " has no bounds",
+        [](auto* x, const auto& b) -> decltype(x->SetBounds(b.Left, b.Top, b.Width, b.Height)) {
+            x->SetBounds(b.Left, b.Top, b.Width, b.Height);
+        });
+    set(row.Caption, " has no caption",
+        [](auto* x, const auto& v) -> decltype(x->SetCaption(std::string(v))) {
+            x->SetCaption(std::string(v));
+        });
+    set(row.Color, " has no colour",
+        [](auto* x, const auto& v) -> decltype(x->SetColor(v)) { x->SetColor(v); });
+    set(row.BevelOuter, " has no bevel",
+        [](auto* x, const auto& v) -> decltype(x->SetBevelOuter(v)) { x->SetBevelOuter(v); });
+    set(row.Shape, " has no shape",
+        [](auto* x, const auto& v) -> decltype(x->SetShape(v)) { x->SetShape(v); });
+    set(row.BrushColor, " has no brush",
+        [](auto* x, const auto& v) -> decltype(x->SetBrushColor(v)) { x->SetBrushColor(v); });
+    set(row.PenColor, " has no pen",
+        [](auto* x, const auto& v) -> decltype(x->SetPenColor(v)) { x->SetPenColor(v); });
+    set(row.PenWidth, " has no pen width",
+        [](auto* x, const auto& v) -> decltype(x->SetPenWidth(v)) { x->SetPenWidth(v); });
+    set(row.LabelCaption, " has no label",
+        [](auto* x, const auto& v) -> decltype(x->EditLabel().SetCaption(std::string(v))) {
+            x->EditLabel().SetCaption(std::string(v));
+        });
+    set(row.LabelSize, " has no label size",
+        [](auto* x, const auto& v) -> decltype(x->EditLabel().SetSize(v.Width, v.Height)) {
+            x->EditLabel().SetSize(v.Width, v.Height);
+        });
+    set(row.Interval, " has no interval",
+        [](auto* x, const auto& v) -> decltype(x->SetInterval(v)) { x->SetInterval(v); });
+    set(row.Enabled, " has no enabled state",
+        [](auto* x, const auto& v) -> decltype(x->SetEnabled(v)) { x->SetEnabled(v); });
+    set(row.TabOrder, " has no tab order",
+        [](auto* x, const auto& v) -> decltype(x->SetTabOrder(v)) { x->SetTabOrder(v); });
 
     // The handler is bound last: a timer is armed once all of it is set.
     const TEventKind event = row.Event.Event;
