@@ -275,7 +275,7 @@ void TApplication::showBox(const std::string& Message) {
     // Where the limit was lowered below the descriptors in use, giving the
     // reserve up frees no number the windows may use, and a box whose buffer
     // needs one would wait for it for ever: the message goes to stderr instead.
-    if (WindowBuffersNeedDescriptors() && !descriptors::Free(1)) {
+    if (WindowBuffersNeedDescriptors() && !descriptors::AreFree(1)) {
         printLine(Message.c_str());
         return;
     }

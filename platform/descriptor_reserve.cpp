@@ -30,7 +30,7 @@ int placeholder() noexcept { return ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
 
 void HoldReserve() noexcept {
     for (int& fd : reserve)
-        if (fd < 0 && Free(kReserveSize + kForWindows)) fd = placeholder();
+        if (fd < 0 && AreFree(kReserveSize + kForWindows)) fd = placeholder();
 }
 
 void Compact() noexcept {
@@ -76,10 +76,10 @@ int CountFree(int UpTo) noexcept {
     return found;
 }
 
-bool Free(int Count) noexcept { return Count <= 0 || CountFree(Count) >= Count; }
+bool AreFree(int Count) noexcept { return Count <= 0 || CountFree(Count) >= Count; }
 
 LendToWindows::LendToWindows() noexcept {
-    if (!Free(kForWindows)) ReleaseReserve();
+    if (!AreFree(kForWindows)) ReleaseReserve();
 }
 
 LendToWindows::~LendToWindows() { HoldReserve(); }

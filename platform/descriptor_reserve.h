@@ -31,7 +31,7 @@ int ReserveHeld() noexcept;
 // limit, counted up to UpTo.
 int CountFree(int UpTo) noexcept;
 // Whether Count more descriptors could be opened right now.
-bool Free(int Count) noexcept;
+bool AreFree(int Count) noexcept;
 
 // While it lives, the reserve is given up if the windows lack descriptors;
 // it is taken back when it ends.

@@ -13,29 +13,27 @@ namespace platform {
 void TShape::SetShape(TShapeType Value) {
     if (Value == shape_) return;
     shape_ = Value;
-    changed();
+    Invalidate();
 }
 
 void TShape::SetBrushColor(TColor Value) {
     if (Value == brushColor_) return;
     brushColor_ = Value;
-    changed();
+    Invalidate();
 }
 
 void TShape::SetPenColor(TColor Value) {
     if (Value == penColor_) return;
     penColor_ = Value;
-    changed();
+    Invalidate();
 }
 
 void TShape::SetPenWidth(int Value) {
     Value = std::max(Value, 0);
     if (Value == penWidth_) return;
     penWidth_ = Value;
-    changed();
+    Invalidate();
 }
-
-void TShape::changed() { Invalidate(); }
 
 namespace {
 

@@ -29,7 +29,6 @@ class TShape : public TGraphicControl {
     void Paint(QPainter& Painter, const TBox& Box) const override;
 
   private:
-    void changed();
     void drawFigure(QPainter& Painter, const QRectF& Figure, const QColor& Brush, const QColor& Pen,
                     int PenWidth) const;
 

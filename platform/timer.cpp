@@ -99,7 +99,7 @@ void TTimer::update() {
 
     const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0) throw EOutOfResources("Not enough timers available");
-    if (!descriptors::Free(descriptors::kForWindows)) {
+    if (!descriptors::AreFree(descriptors::kForWindows)) {
         ::close(fd);
         throw EOutOfResources("Not enough timers available");
     }

@@ -21,11 +21,11 @@ TEST(DescriptorReserveTest, LentWhenShortAndTakenBack) {
     int heldWhileLent = -1, heldAfter = -1;
     {
         test_support::DescriptorExhaustion exhaustion;
-        freeBefore = d::Free(1);
+        freeBefore = d::AreFree(1);
         {
             const d::LendToWindows lend;
             heldWhileLent = d::ReserveHeld();
-            freeWhileLent = d::Free(d::kReserveSize);
+            freeWhileLent = d::AreFree(d::kReserveSize);
         }
         heldAfter = d::ReserveHeld();
     }
