@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "test_support.h"
 
 namespace {
@@ -34,7 +36,18 @@ TEST(DescriptorReserveTest, LentWhenShortAndTakenBack) {
     EXPECT_TRUE(freeWhileLent);
     // Back at the limit, the reserve never takes what the windows need.
     EXPECT_LT(heldAfter, d::kReserveSize);
+
+    // Lent again, and the descriptors free once more before the loan ends:
+    // its end takes the whole reserve back by itself.
     d::HoldReserve();
+    {
+        std::optional<test_support::DescriptorExhaustion> exhaustion;
+        exhaustion.emplace();
+        const d::LendToWindows lend;
+        heldWhileLent = d::ReserveHeld();
+        exhaustion.reset();
+    }
+    EXPECT_EQ(heldWhileLent, 0);
     EXPECT_EQ(d::ReserveHeld(), d::kReserveSize);
 }
 
