@@ -262,6 +262,24 @@ TEST(FrameClockRule, BurstShowsFirstAndLastTickOnly) {
     EXPECT_EQ(run.screen.frames[1].At, run.host->grid.StartOf(run.host->grid.SlotOf(40 * kMs) + 1));
 }
 
+// A slot ends where the next begins: a change at that very time is the next
+// slot's first, painted at once, not held for a timer.
+TEST(FrameClockRule, AChangeAtASlotsEndIsTheNextSlotsFrame) {
+    Loop run({0, k60Hz});
+    run.play({{5 * kMs}});
+    ASSERT_EQ(run.screen.frames.size(), 1u);
+    // At the first slot's very end: painted as its handler returns.
+    run.play({{k60Hz}});
+    ASSERT_EQ(run.screen.frames.size(), 2u) << "the second slot's first change waited";
+    EXPECT_EQ(run.screen.frames[1].At, k60Hz);
+    // Just before the second slot's end: that slot has its frame, so it waits.
+    run.play({{2 * k60Hz - 1}});
+    EXPECT_EQ(run.screen.frames.size(), 2u);
+    run.until(100 * kMs);
+    ASSERT_EQ(run.screen.frames.size(), 3u);
+    EXPECT_EQ(run.screen.frames[2].At, 2 * k60Hz);
+}
+
 TEST(FrameClockRule, ChangesOutsideHandlersArePostedAndMerged) {
     Loop run({0, k60Hz});
     run.host->now = 5 * kMs;
