@@ -8,19 +8,20 @@
 
 namespace platform {
 
-// How many descriptors must be free for the program to start and tick
-// (measured under xcb, with and without MIT-SHM: GLib's wakeup pipes, the X
-// connection, fontconfig, the first shared-memory buffer where MIT-SHM is on,
-// the signal pipe, the frame clock's timer and the tick timer). With fewer,
-// start-up aborts in GLib, a window stays black while the program waits for
-// the X server, or the window comes up without a timer; so with fewer the
-// program does not start, and says why in one line. Under Wayland it needs
-// more (measured under Weston): the compositor's connection and the frame
-// probe's, shared-memory pools and the keymap arrive as descriptors, and the
-// shell plugins must still be loadable; with fewer, Qt's connection fails
-// or the window comes up without its shell.
-inline constexpr int kDescriptorsForStartup = 11;
-inline constexpr int kDescriptorsForWaylandStartup = 16;
+// How many descriptors must be free for the program to start and tick: GLib's
+// wakeup pipes, the X connection, fontconfig, the first shared-memory buffer
+// where MIT-SHM is on, the signal pipe, the frame clock's timer and the tick
+// timer. Measured: 11 on Debian 12 (Qt 6.4), more on a fresh Debian 13 (Qt
+// 6.8, where 11 left no tick timer), so the check asks with room to spare.
+// With fewer, start-up aborts in GLib, a window stays black while the program
+// waits for the X server, or the window comes up without a timer; so with
+// fewer the program does not start, and says why in one line. Under Wayland
+// it needs more (16 under Weston on Debian 12, more on Debian 13): the
+// compositor's connection and the frame probe's, shared-memory pools and the
+// keymap arrive as descriptors, and the shell plugins must still be loadable;
+// with fewer, Qt's connection fails or the window comes up without its shell.
+inline constexpr int kDescriptorsForStartup = 14;
+inline constexpr int kDescriptorsForWaylandStartup = 19;
 
 // A one-line reason why the program cannot start, or empty when it may. The
 // command line counts as Qt reads it: -platform and -display name the

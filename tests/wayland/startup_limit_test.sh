@@ -17,7 +17,7 @@ if grep -qa __asan_init "$program"; then
 fi
 start_compositor "$compositor"
 
-needed=16  # free descriptors the program needs to start under Wayland and tick
+needed=19  # free descriptors the program asks for to start under Wayland and tick
 # Runs the program under the soft limit $1, with nothing open but 0, 1 and 2.
 start_limited() {
     start_client bash -c 'for fd in $(ls /proc/$$/fd); do [ "$fd" -le 2 ] || eval "exec $fd>&-"; done

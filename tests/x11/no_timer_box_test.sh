@@ -146,7 +146,7 @@ echo "SIGTERM: exit code 0"
 # it, start-up says in one line that descriptors are too few: x11.startup.)
 # The sanitizers' runtime takes descriptors of its own (a sanitized build
 # needs more): the limit is a plain build's.
-limits=14
+limits=17  # 3 + the 14 start-up asks for
 if grep -qa __asan_init "$program"; then
     echo "sanitized build: the start-up limit is not checked"
     limits=""

@@ -6,7 +6,7 @@
 # enough descriptors the window is drawn.
 source "$(dirname "$0")/xsession.sh"
 program=$1
-needed=11  # free descriptors the program needs to start on xcb and tick
+needed=14  # free descriptors the program asks for to start on xcb and tick
 
 xs_start_x
 xs_start_wm
