@@ -229,10 +229,11 @@ TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
                 break;
             case Server::AuthOnly:
                 script =
-                    "read line\nprintf 'OK 0123456789abcdef0123456789abcdef\\r\\n'\nsleep 30\n";
+                    "read line\nprintf 'OK 0123456789abcdef0123456789abcdef\\r\\n'\nexec sleep "
+                    "30\n";
                 break;
             case Server::Rejects:
-                script = "read line\nprintf 'REJECTED EXTERNAL\\r\\n'\nsleep 30\n";
+                script = "read line\nprintf 'REJECTED EXTERNAL\\r\\n'\nexec sleep 30\n";
                 break;
             default:  // Closes
                 script = "exit 0\n";
