@@ -21,15 +21,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/descriptor_reserve.h"
 #include "platform/form.h"
-#include "platform/frame_clock.h"
+#include "platform/host/descriptor_reserve.h"
+#include "platform/host/frame_host.h"
+#include "platform/host/session_bus.h"
+#include "platform/host/startup_check.h"
+#include "platform/host/termination.h"
+#include "platform/host/window_buffers.h"
 #include "platform/invoke.h"
 #include "platform/line_edit.h"
-#include "platform/session_bus.h"
-#include "platform/startup_check.h"
-#include "platform/termination.h"
-#include "platform/window_buffers.h"
 
 namespace platform {
 
@@ -120,17 +120,25 @@ void returnLargeBlocksWhenFreed() {
 #endif
 }
 
-std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+// Before Qt: what ends start-up with one line, and the settings Qt reads as
+// it starts.
+void prepareForQt(int& argc, char** argv) {
     returnLargeBlocksWhenFreed();
     programName = QCoreApplication::applicationName().toStdString();
     if (programName.empty() && argc > 0 && argv[0])
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
-    if (const std::string problem = StartupProblem(argc, argv); !problem.empty())
+    if (const std::string problem = host::StartupProblem(argc, argv); !problem.empty())
         failStartup(QString::fromStdString(problem));
-    if (const std::string notice = SetAsideBadScaleFactor(); !notice.empty())
+    if (const std::string notice = host::SetAsideBadScaleFactor(); !notice.empty())
         printLine(notice.c_str());
-    if (AvoidSilentSessionBus()) printLine("the session bus does not answer; going on without it");
-    ChooseWindowBuffers();
+    if (host::AvoidSilentSessionBus())
+        printLine("the session bus does not answer; going on without it");
+    host::ChooseWindowBuffers();
+}
+
+// Qt's application on the display, with the window system's complaints held
+// back until it is known whether it started.
+std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto qt = std::make_unique<QApplication>(argc, argv);
     // A platform that started without a screen (linuxfb with no frame buffer)
@@ -139,17 +147,28 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
         failStartup("cannot open a window: the " + QGuiApplication::platformName() +
                     " platform has no screen");
     qInstallMessageHandler(previousHandler);
+    return qt;
+}
+
+// Qt started: the messages held back go on as they came, so that the handlers
+// before this one (the notices window_buffers drops) see their own category
+// and type.
+void passOnHeldMessages() {
     std::vector<HeldMessage> held;
     {
         const std::lock_guard lock(heldMutex);
         held = std::exchange(heldStartupMessages, {});
     }
-    // Passed on as they came, so that the handlers before this one (the
-    // notices window_buffers drops) see their own category and type.
     for (const HeldMessage& message : held) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category);
         if (previousHandler) previousHandler(message.type, context, message.text);
     }
+}
+
+std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+    prepareForQt(argc, argv);
+    auto qt = openDisplay(argc, argv);
+    passOnHeldMessages();
     return qt;
 }
 
@@ -161,7 +180,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), qt_(st
     SetErrorSink([this](std::exception_ptr Error) { HandleException(Error); });
     // The frame clock, made now that Qt exists: it takes what it needs of the
     // system (a timer descriptor) while that is to be had.
-    FrameClock::Program();
+    frameClock_ = host::MakeScreenFrameClock();
+    UseFrameClock(frameClock_.get());
     // What assistive technology is told of the components Qt does not know.
     QAccessible::installFactory(AccessibleForm);
     QAccessible::installFactory(AccessibleLineEdit);
@@ -173,6 +193,9 @@ TApplication::~TApplication() {
     // What they gave to deleteLater (a timer's socket notifier) goes now:
     // the event loop that would have deleted it has ended.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Its timer and event filters go before Qt's event dispatcher does.
+    if (ProgramFrameClock() == frameClock_.get()) UseFrameClock(nullptr);
+    frameClock_.reset();
     translator_.reset();
     qt_.reset();
     // Last, so that a signal still ends a tear-down that hangs.
@@ -202,7 +225,7 @@ void TApplication::Initialize() {
     // user closes it, with exit code 0.
     // The request ends whatever loop runs: a box's own, at start-up too, so
     // the program remembers it and runs no loop after it.
-    termination_ = std::make_unique<TTermination>([this] {
+    termination_ = std::make_unique<host::Termination>([this] {
         ending_ = true;
         QApplication::closeAllWindows();
         QApplication::quit();
@@ -212,15 +235,20 @@ void TApplication::Initialize() {
 int TApplication::Run() {
     if (!mainForm_ || ending_) return 0;
     mainForm_->Show();
-    // Taken once start-up has had what it needs, so it costs start-up nothing.
-    descriptors::HoldReserve();
+    startupDone();
     return QApplication::exec();
+}
+
+void TApplication::startupDone() {
+    // The descriptors kept for a later box and window buffers, taken once
+    // start-up has had what it needs, so that they cost start-up nothing.
+    host::descriptors::HoldReserve();
 }
 
 void TApplication::HandleException(std::exception_ptr Error) noexcept {
     // Reading the error may need descriptors too (a sanitizer checking its
     // type reads the process's maps), not only the box.
-    const descriptors::LendToWindows lend;
+    const host::descriptors::LendToWindows lend;
     try {
         std::rethrow_exception(Error);
     } catch (const std::exception& e) {
@@ -271,11 +299,11 @@ void TApplication::showBox(const std::string& Message) {
     // Out of descriptors (the error may say just that), the box gets the
     // reserve's: under X11 with MIT-SHM a window with none for its buffer is
     // never drawn, and its icon and Qt's D-Bus thread take some too.
-    const descriptors::LendToWindows lend;
+    const host::descriptors::LendToWindows lend;
     // Where the limit was lowered below the descriptors in use, giving the
     // reserve up frees no number the windows may use, and a box whose buffer
     // needs one would wait for it for ever: the message goes to stderr instead.
-    if (WindowBuffersNeedDescriptors() && !descriptors::AreFree(1)) {
+    if (host::WindowBuffersNeedDescriptors() && !host::descriptors::AreFree(1)) {
         printLine(Message.c_str());
         return;
     }

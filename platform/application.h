@@ -19,7 +19,10 @@ class QTranslator;
 namespace platform {
 
 class TForm;
-class TTermination;
+namespace host {
+class FrameClock;
+class Termination;
+}  // namespace host
 
 class TApplication : public TComponent {
   public:
@@ -63,11 +66,14 @@ class TApplication : public TComponent {
 
   private:
     void setMainForm(TForm* Form);
+    // Start-up is over: what the program holds for later is taken now.
+    void startupDone();
     void showBox(const std::string& Message);
 
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<QTranslator> translator_;
-    std::unique_ptr<TTermination> termination_;
+    std::unique_ptr<host::Termination> termination_;
+    std::unique_ptr<host::FrameClock> frameClock_;
     TForm* mainForm_ = nullptr;
     int openBoxes_ = 0;
     bool ending_ = false;  // a signal asked the program to end

@@ -7,6 +7,8 @@
 #include <QRegion>
 #include <algorithm>
 
+#include "platform/invoke.h"
+
 namespace platform {
 
 TBox TBox::Intersected(const TBox& Other) const {
@@ -63,7 +65,7 @@ TWinControl::~TWinControl() {
     controls_.clear();
     graphics_.clear();
     changed_.clear();
-    if (FrameClock* clock = FrameClock::Running()) clock->Forget(&frameTarget_);
+    if (host::FrameClock* clock = ProgramFrameClock()) clock->Forget(&frameTarget_);
     delete widget_.data();
 }
 
@@ -123,7 +125,7 @@ void TWinControl::removeControl(TControl* Control) {
 }
 
 void TWinControl::graphicChanged(TGraphicControl* Control) {
-    FrameClock* clock = FrameClock::Program();
+    host::FrameClock* clock = ProgramFrameClock();
     if (!widget_ || !widget_->isVisible() || !clock) {
         // Nothing is on the screen yet: take the new place at once.
         Control->shown_ = Control->BoundsBox();

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/frame_clock.h"
 #include "platform/graphics.h"
+#include "platform/host/frame_clock.h"
 
 class QPainter;
 
@@ -115,7 +115,7 @@ class TWinControl : public TControl {
     void paintFrame();
 
     // What the frame clock calls when this control's frame is due.
-    struct FrameTarget final : TFrameClient {
+    struct FrameTarget final : host::FrameClient {
         explicit FrameTarget(TWinControl* Owner) : owner(Owner) {}
         void PaintFrame() override { owner->paintFrame(); }
         TWinControl* owner;

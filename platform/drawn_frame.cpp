@@ -161,7 +161,7 @@ DrawnFrame::DrawnFrame(QWidget* Client)
     client_->show();
 }
 
-FrameMargins DrawnFrame::MarginsFor(const QWidget* Window) {
+host::FrameMargins DrawnFrame::MarginsFor(const QWidget* Window) {
     return {kBorder, kBorder, kBorder + barHeight(Window), kBorder};
 }
 
@@ -186,7 +186,7 @@ bool DrawnFrame::event(QEvent* Event) {
 }
 
 void DrawnFrame::resizeEvent(QResizeEvent*) {
-    const FrameMargins m = Margins();
+    const host::FrameMargins m = Margins();
     bar_->setGeometry(m.Left, kBorder, std::max(0, width() - m.Left - m.Right), m.Top - kBorder);
     client_->setGeometry(m.Left, m.Top, std::max(1, width() - m.Left - m.Right),
                          std::max(1, height() - m.Top - m.Bottom));

@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "platform/frame_extents.h"
+#include "platform/host/frame_margins.h"
 
 namespace platform {
 
@@ -20,8 +20,8 @@ class DrawnFrame final : public QWidget {
 
     // The frame's width on each side for Window's style and font: also what the
     // program leaves for a frame that the compositor draws.
-    static FrameMargins MarginsFor(const QWidget* Window);
-    FrameMargins Margins() const { return MarginsFor(this); }
+    static host::FrameMargins MarginsFor(const QWidget* Window);
+    host::FrameMargins Margins() const { return MarginsFor(this); }
 
     // Where the title bar shows one of its parts (a button, the title), in
     // the frame's coordinates; empty where it shows none.

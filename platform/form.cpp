@@ -12,10 +12,12 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/placement.h"
-#include "platform/wayland_frames.h"
-#include "platform/x11_placement.h"
-#include "platform/x11_window.h"
+#include "platform/host/display.h"
+#include "platform/host/placement.h"
+#include "platform/host/qt_frame.h"
+#include "platform/host/wayland_frames.h"
+#include "platform/host/x11_placement.h"
+#include "platform/host/x11_window.h"
 
 namespace platform {
 
@@ -54,12 +56,15 @@ QAccessibleInterface* AccessibleForm(const QString&, QObject* Object) {
 TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
     Widget()->setAutoFillBackground(true);
     applyPalette();
-    if (WhoDrawsWaylandFrames() == WaylandFrames::Program) {
+    if (host::WhoDrawsWaylandFrames() == host::WaylandFrames::Program) {
         drawnFrame_ = new DrawnFrame(Widget());
         return;
     }
-    // Asked now, answered while the controls are being built.
-    frameExtents_.Send(Widget());
+    // Asked now, answered while the controls are being built. The native
+    // window is made for it, and under Wayland so that Qt's own frame, if it
+    // draws one, has its size by the time the form is shown.
+    if (host::OnX11() || host::OnWayland()) Widget()->winId();
+    frameExtents_.Send(Widget()->windowHandle());
 }
 
 TForm::~TForm() {
@@ -87,7 +92,8 @@ void TForm::SetFont(const TFontInfo& Font) {
 }
 
 void TForm::Show() {
-    FrameMargins margins = frameExtents_.Receive();
+    host::FrameMargins margins = frameExtents_.Receive();
+    if (host::OnWayland()) margins = host::QtFrameMargins(Widget()->windowHandle());
     // Where the window would not fit on the screen at its place, it is moved
     // just enough to be all there; where it fits, it stays exactly put. The
     // offscreen platform's screen is a made-up size no one looks at, and under
@@ -95,10 +101,9 @@ void TForm::Show() {
     const QPoint topLeft(Left(), Top());
     const QScreen* screen = QGuiApplication::screenAt(topLeft);
     if (!screen) screen = QGuiApplication::primaryScreen();
-    const QString platformName = QGuiApplication::platformName();
-    const bool x11 = platformName == QLatin1String("xcb");
-    if (screen && platformName != QLatin1String("offscreen") &&
-        !platformName.startsWith(QLatin1String("wayland"))) {
+    const bool x11 = host::OnX11();
+    if (screen && QGuiApplication::platformName() != QLatin1String("offscreen") &&
+        !host::OnWayland()) {
         QSize frame(Width(), Height());
         if (x11) {
             // The margins are the screen's pixels, not scaled with the client:
@@ -109,7 +114,7 @@ void TForm::Show() {
             frame = QSize(Width() - across + static_cast<int>(across / ratio),
                           Height() - down + static_cast<int>(down / ratio));
         }
-        const QPoint place = FitInto(topLeft, frame, screen->availableGeometry());
+        const QPoint place = host::FitInto(topLeft, frame, screen->availableGeometry());
         if (place != topLeft) SetBounds(place.x(), place.y(), Width(), Height());
     }
     if (drawnFrame_) {
@@ -120,19 +125,19 @@ void TForm::Show() {
     }
     // A frame the compositor draws is not told before mapping: the client
     // gets what a frame of the program's would leave it, as under X11.
-    if (WhoDrawsWaylandFrames() == WaylandFrames::Compositor)
+    if (host::WhoDrawsWaylandFrames() == host::WaylandFrames::Compositor)
         margins = DrawnFrame::MarginsFor(Widget());
     QWidget* window = Widget();
     const int width = std::max(1, Width() - margins.Left - margins.Right);
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
     // The client goes inside the frame, so that the frame stands at Left, Top.
     window->setGeometry(Left() + margins.Left, Top() + margins.Top, width, height);
-    if (x11) FitFrameInScreenPixels(window, margins);
+    if (x11) host::FitFrameInScreenPixels(window->windowHandle(), margins);
     window->show();
-    WriteX11Properties(window);
+    host::WriteX11Properties(window->windowHandle());
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
-    const FrameMargins frame = QtDrawnFrame(window);
+    const host::FrameMargins frame = host::QtFrameMargins(window->windowHandle());
     margins_ = margins;
     if (frame.Left || frame.Right || frame.Top || frame.Bottom) {
         margins_ = frame;
@@ -157,7 +162,7 @@ void TForm::BoundsChanged(const TBox& Old) {
 
 void TForm::CaptionChanged() {
     window()->setWindowTitle(QString::fromStdString(Caption()));
-    WriteX11Properties(window());
+    host::WriteX11Properties(window()->windowHandle());
 }
 
 void TForm::ColorChanged() { applyPalette(); }

@@ -7,8 +7,8 @@
 
 #include "platform/control.h"
 #include "platform/drawn_frame.h"
-#include "platform/frame_extents.h"
 #include "platform/graphics.h"
+#include "platform/host/frame_extents.h"
 
 class QAccessibleInterface;
 class QObject;
@@ -45,8 +45,8 @@ class TForm : public TWinControl {
     QWidget* window() const;
     TFontInfo font_;
     DrawnFrame* drawnFrame_ = nullptr;  // the program's own frame, where it draws one
-    FrameExtentsRequest frameExtents_;
-    FrameMargins margins_;  // the frame's, as the client was placed inside it
+    host::FrameExtentsRequest frameExtents_;
+    host::FrameMargins margins_;  // the frame's, as the client was placed inside it
 };
 
 }  // namespace platform

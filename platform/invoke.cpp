@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/frame_clock.h"
+#include "platform/host/frame_clock.h"
 
 namespace platform {
 
@@ -16,7 +16,13 @@ TErrorSink& sink() {
     return theSink;
 }
 
+host::FrameClock* programClock = nullptr;
+
 }  // namespace
+
+void UseFrameClock(host::FrameClock* Clock) { programClock = Clock; }
+
+host::FrameClock* ProgramFrameClock() { return programClock; }
 
 void SetErrorSink(TErrorSink Sink) { sink() = std::move(Sink); }
 
@@ -36,7 +42,7 @@ void Invoke(const TNotifyEvent& Handler, TObject* Sender) noexcept {
     std::exception_ptr error;
     {
         // What the handler changed is painted when the outermost handler returns.
-        const FrameClock::HandlerRun run(FrameClock::Program());
+        const host::FrameClock::HandlerRun run(programClock);
         try {
             Handler(Sender);
         } catch (...) {

@@ -12,6 +12,15 @@
 
 namespace platform {
 
+namespace host {
+class FrameClock;
+}
+
+// The clock that paints the components' changes: the application object
+// registers the one it made; with none, changes are shown at once.
+void UseFrameClock(host::FrameClock* Clock);
+host::FrameClock* ProgramFrameClock();
+
 // Where an error stopped at the boundary goes: the application object
 // registers itself; with none, the error is named on stderr.
 using TErrorSink = std::function<void(std::exception_ptr)>;

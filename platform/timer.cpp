@@ -12,8 +12,8 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
-#include "platform/descriptor_reserve.h"
 #include "platform/exceptions.h"
+#include "platform/host/descriptor_reserve.h"
 #include "platform/invoke.h"
 
 namespace platform {
@@ -52,7 +52,7 @@ class TTimer::Countdown {
         notifier->setEnabled(false);
         notifier->deleteLater();
         ::close(fd);
-        descriptors::Compact();
+        host::descriptors::Compact();
     }
     Countdown(const Countdown&) = delete;
     Countdown& operator=(const Countdown&) = delete;
@@ -99,7 +99,7 @@ void TTimer::update() {
 
     const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0) throw EOutOfResources("Not enough timers available");
-    if (!descriptors::AreFree(descriptors::kForWindows)) {
+    if (!host::descriptors::AreFree(host::descriptors::kForWindows)) {
         ::close(fd);
         throw EOutOfResources("Not enough timers available");
     }

@@ -42,7 +42,7 @@ struct Framed {
 
 TEST(DrawnFrame, HoldsTheClientInsideItsMarginsThroughAResize) {
     Framed f;
-    const platform::FrameMargins m = f.frame.Margins();
+    const platform::host::FrameMargins m = f.frame.Margins();
     EXPECT_GE(m.Top, m.Left + 16) << "a title bar's height above the client";
     EXPECT_GT(m.Left, 1) << "a border wide enough to take hold of";
     for (const QSize size : {QSize(732, 479), QSize(900, 600), QSize(300, 200)}) {

@@ -3,7 +3,7 @@
 // The frame clock's rule on an injected clock: tick patterns against the frames
 // they must produce (when, and showing which tick), and the vblank grid read
 // from jittered reports.
-#include "platform/frame_clock.h"
+#include "platform/host/frame_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +15,22 @@
 #include <string>
 #include <vector>
 
-using platform::FrameClock;
-using platform::TSlotGrid;
-using platform::TVblankGrid;
+using platform::host::FrameClock;
+using platform::host::SlotGrid;
+using platform::host::VblankGrid;
 
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
-constexpr std::int64_t k60Hz = platform::k60HzPeriodNs;
+constexpr std::int64_t k60Hz = platform::host::k60HzPeriodNs;
 
 // A clock that moves only when told, a timer and a posted frame that run when
 // the simulated event loop reaches them.
-class FakeHost final : public platform::TFrameHost {
+class FakeHost final : public platform::host::FrameHost {
   public:
-    explicit FakeHost(TSlotGrid Grid) : grid(Grid) {}
+    explicit FakeHost(SlotGrid Grid) : grid(Grid) {}
     std::int64_t NowNs() override { return now; }
-    TSlotGrid Slots() override { return grid; }
+    SlotGrid Slots() override { return grid; }
     void StartTimer(std::int64_t AtNs) override {
         timerAt = AtNs;
         ++timerStarts;
@@ -46,7 +46,7 @@ class FakeHost final : public platform::TFrameHost {
     bool paced = false;
     int watches = 0;
     std::int64_t now = 0;
-    TSlotGrid grid;
+    SlotGrid grid;
     std::optional<std::int64_t> timerAt;
     bool posted = false;
     int timerStarts = 0, posts = 0;
@@ -58,7 +58,7 @@ struct Frame {
     int Shows;
 };
 
-class Screen final : public platform::TFrameClient {
+class Screen final : public platform::host::FrameClient {
   public:
     Screen(const FakeHost& Host, const int& State) : host_(Host), state_(State) {}
     void PaintFrame() override { frames.push_back({host_.now, state_}); }
@@ -79,7 +79,7 @@ struct Tick {
 // Drives a clock through ticks as an event loop would: what is posted runs
 // first, then a timer that is due, then the next tick.
 struct Loop {
-    explicit Loop(TSlotGrid Grid)
+    explicit Loop(SlotGrid Grid)
         : host(new FakeHost(Grid)), clock(std::unique_ptr<FakeHost>(host)) {}
 
     void until(std::int64_t Time) {
@@ -124,7 +124,7 @@ std::vector<Tick> every(std::int64_t IntervalNs, std::int64_t FirstNs, std::int6
 
 struct Pattern {
     std::string Name;
-    TSlotGrid Grid;
+    SlotGrid Grid;
     std::vector<Tick> Ticks;
     // Ticks come at least once a slot: every slot they span has one frame.
     bool EverySlotFramed;
@@ -137,9 +137,9 @@ struct Pattern {
 void PrintTo(const Pattern& P, std::ostream* Out) { *Out << P.Name; }
 
 std::vector<Pattern> patterns() {
-    const TSlotGrid sixty{0, k60Hz};
-    const TSlotGrid shifted{7 * kMs + 300'000, k60Hz};
-    const TSlotGrid hz144{0, 6'944'444};
+    const SlotGrid sixty{0, k60Hz};
+    const SlotGrid shifted{7 * kMs + 300'000, k60Hz};
+    const SlotGrid hz144{0, 6'944'444};
     std::vector<Pattern> rows = {
         {"every 1 ms", sixty, every(1 * kMs, 3 * kMs, 1000 * kMs), true, false},
         {"every 5 ms", sixty, every(5 * kMs, 3 * kMs, 1000 * kMs), true, false},
@@ -391,7 +391,7 @@ TEST(FrameClockRule, ForgottenClientIsNotPainted) {
 }
 
 TEST(SlotGrid, SlotsRoundDownOnBothSidesOfThePhase) {
-    const TSlotGrid grid{100, 10};
+    const SlotGrid grid{100, 10};
     const struct {
         std::int64_t Time, Slot;
     } cases[] = {{100, 0}, {109, 0}, {110, 1}, {99, -1}, {90, -1}, {89, -2}, {0, -10}};
@@ -414,7 +414,7 @@ class VblankReading : public testing::TestWithParam<Reports> {};
 
 TEST_P(VblankReading, GridMatchesTheTrueVblanks) {
     const Reports& r = GetParam();
-    TVblankGrid grid;
+    VblankGrid grid;
     EXPECT_FALSE(grid.Grid().has_value());
     std::uint64_t vblank = 1000;
     // A fixed, uneven jitter sequence in [-Jitter, +Jitter].
@@ -424,7 +424,7 @@ TEST_P(VblankReading, GridMatchesTheTrueVblanks) {
         grid.Add(truth + r.JitterNs * pattern[i % 10] / 10, vblank);
         ASSERT_TRUE(grid.Grid().has_value());
     }
-    const TSlotGrid got = *grid.Grid();
+    const SlotGrid got = *grid.Grid();
     EXPECT_NEAR(static_cast<double>(got.PeriodNs), static_cast<double>(r.PeriodNs),
                 static_cast<double>(r.PeriodNs) * 1e-3);
     // The slot boundary near the last report lies within the jitter of the truth.
@@ -443,11 +443,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, VblankReading,
                          [](const testing::TestParamInfo<Reports>& row) { return row.param.Name; });
 
 TEST(VblankReading, ALateReportMovesNothingButANewPhaseIsTaken) {
-    TVblankGrid grid;
+    VblankGrid grid;
     std::uint64_t vblank = 0;
     for (int i = 0; i < 10; ++i, vblank += 30)
         grid.Add(static_cast<std::int64_t>(vblank) * k60Hz, vblank);
-    const TSlotGrid before = *grid.Grid();
+    const SlotGrid before = *grid.Grid();
     grid.Add(static_cast<std::int64_t>(vblank) * k60Hz + 6 * kMs, vblank);  // late by 6 ms
     EXPECT_EQ(grid.Grid()->PhaseNs, before.PhaseNs);
     EXPECT_EQ(grid.Grid()->PeriodNs, before.PeriodNs);
@@ -468,17 +468,17 @@ TEST(VblankReading, ReportsNoScreenCouldGiveAreIgnored) {
         std::uint64_t Vblank;
     } reports[] = {{1'000 * kMs, 100}, {1'000 * kMs, 101}, {900 * kMs, 160}, {1'500 * kMs, 50},
                    {1'500 * kMs, 51},  {1'500 * kMs, 52},  {1'500 * kMs, 53}};
-    TVblankGrid grid;
+    VblankGrid grid;
     for (const auto& r : reports) {
         grid.Add(r.Time, r.Vblank);
         ASSERT_TRUE(grid.Grid().has_value());
-        EXPECT_GE(grid.Grid()->PeriodNs, TVblankGrid::kMinPeriodNs);
-        EXPECT_LE(grid.Grid()->PeriodNs, TVblankGrid::kMaxPeriodNs);
+        EXPECT_GE(grid.Grid()->PeriodNs, VblankGrid::kMinPeriodNs);
+        EXPECT_LE(grid.Grid()->PeriodNs, VblankGrid::kMaxPeriodNs);
     }
 }
 
 TEST(VblankReading, ARateChangeIsFollowed) {
-    TVblankGrid grid;
+    VblankGrid grid;
     std::uint64_t vblank = 10;
     std::int64_t t = 0;
     for (int i = 0; i < 10; ++i, vblank += 30, t += 30 * k60Hz) grid.Add(t, vblank);

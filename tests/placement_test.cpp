@@ -3,7 +3,7 @@
 // The rule that keeps a new window on the screen: unmoved where it fits, moved
 // as little as needed where it does not; where too large, its right edge (the
 // close button) and its top edge (the title bar) on the screen.
-#include "platform/placement.h"
+#include "platform/host/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ class FitIntoTest : public testing::TestWithParam<Case> {};
 
 TEST_P(FitIntoTest, MovesOnlyAsFarAsNeeded) {
     const Case& c = GetParam();
-    EXPECT_EQ(platform::FitInto(c.topLeft, c.size, c.area), c.expected) << c.what;
+    EXPECT_EQ(platform::host::FitInto(c.topLeft, c.size, c.area), c.expected) << c.what;
 }
 
 const QRect kScreen(0, 0, 1280, 1024);

@@ -4,7 +4,7 @@
 // then leave any step of the handshake up to Hello unanswered) and which it
 // leaves alone (answering, closing, refusing, a transport it does not probe),
 // over unix, tcp and nonce-tcp, with real sockets served by a thread of the test.
-#include "platform/session_bus.h"
+#include "platform/host/session_bus.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -269,7 +269,7 @@ TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
     // A silent bus is only ever found out by waiting; one that answers,
     // closes or refuses says so at once, well within the longer wait.
     const auto wait = c.avoided ? 100ms : 5000ms;
-    EXPECT_EQ(platform::AvoidSilentSessionBus(wait), c.avoided);
+    EXPECT_EQ(platform::host::AvoidSilentSessionBus(wait), c.avoided);
     const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (c.avoided) {
         ASSERT_NE(now, nullptr);

@@ -12,7 +12,8 @@
 
 #include "motion/bounce.h"
 #include "motion/wrapping.h"
-#include "platform/frame_clock.h"
+#include "platform/host/frame_clock.h"
+#include "platform/invoke.h"
 #include "test_support.h"
 #include "window/form1.h"
 
@@ -81,7 +82,7 @@ TEST(Soak, TenMillionTicksFollowTheReferenceRule) {
         if (i % 100'000 == 0) QCoreApplication::processEvents();
     }
     // And the last place is painted too.
-    const platform::FrameClock* clock = platform::FrameClock::Running();
+    const platform::host::FrameClock* clock = platform::ProgramFrameClock();
     ASSERT_NE(clock, nullptr);
     const auto frames = form->Panel1->FrameCount();
     EXPECT_TRUE(test_support::waitFor(

@@ -3,7 +3,7 @@
 // Ending on SIGTERM and SIGINT: the loop is asked first; a loop that does not
 // answer, or a second signal, still ends the process with exit code 0; and the
 // handlers leave nothing behind when they go.
-#include "platform/termination.h"
+#include "platform/host/termination.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-using platform::TTermination;
+using platform::host::Termination;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_P(StuckLoop, EndsWithExitCodeZero) {
     EXPECT_EXIT(
         {
             std::atomic<bool> asked{false};
-            TTermination termination([&] {
+            Termination termination([&] {
                 asked = true;
                 QCoreApplication::quit();
             });
@@ -100,7 +100,7 @@ TEST(Termination, AnAnsweringLoopEndsThroughTheRequest) {
     int asked = 0;
     int code = -1;
     {
-        TTermination termination([&] {
+        Termination termination([&] {
             ++asked;
             QCoreApplication::exit(0);
         });
@@ -129,7 +129,7 @@ TEST(Termination, LeavesNothingBehind) {
     const int descriptors = entries("/proc/self/fd");
     const int threads = entries("/proc/self/task");
     {
-        TTermination termination([] {});
+        Termination termination([] {});
         ASSERT_TRUE(termination.Installed());
         EXPECT_GT(entries("/proc/self/task"), threads);  // the watchdog
         for (int s : kinds) {
@@ -138,7 +138,7 @@ TEST(Termination, LeavesNothingBehind) {
             EXPECT_NE(now.sa_handler, &marker);
         }
         // Only one at a time: a second one installs nothing.
-        const TTermination second([] {});
+        const Termination second([] {});
         EXPECT_FALSE(second.Installed());
     }
     for (int i = 0; i < 2; ++i) {
@@ -150,7 +150,7 @@ TEST(Termination, LeavesNothingBehind) {
     EXPECT_EQ(entries("/proc/self/fd"), descriptors);
     EXPECT_EQ(entries("/proc/self/task"), threads);
     // And it can be installed again afterwards.
-    const TTermination again([] {});
+    const Termination again([] {});
     EXPECT_TRUE(again.Installed());
 }
 

@@ -8,7 +8,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "platform/frame_clock.h"
+#include "platform/host/frame_clock.h"
+#include "platform/invoke.h"
 
 namespace test_support {
 
@@ -44,7 +45,7 @@ void DescriptorExhaustion::releaseOne() {
 }
 
 bool WaitForFramesDone() {
-    const platform::FrameClock* clock = platform::FrameClock::Running();
+    const platform::host::FrameClock* clock = platform::ProgramFrameClock();
     if (!clock) return false;
     return waitFor([clock] { return !clock->FramePending() && !clock->SlotHasFrame(); }, 1000);
 }

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/application.h"
-#include "platform/descriptor_reserve.h"
 #include "platform/exceptions.h"
+#include "platform/host/descriptor_reserve.h"
 #include "test_support.h"
 
 using namespace std::chrono;
@@ -199,7 +199,7 @@ TEST_F(TimerTest, OutOfTimersRaisesKeepsTheValueAndRecovers) {
         exhaustion.releaseOne();
         lastFreeThrew = throws([&] { timer->SetInterval(4); });
         // The next change that can start a countdown resumes the ticks.
-        for (int i = 0; i < platform::descriptors::kForWindows; ++i) exhaustion.releaseOne();
+        for (int i = 0; i < platform::host::descriptors::kForWindows; ++i) exhaustion.releaseOne();
         recoveryThrew = throws([&] { timer->SetInterval(2); });
         countingAfterRecovery = timer->Counting();
     }

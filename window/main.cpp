@@ -5,19 +5,19 @@
 #include <QCoreApplication>
 
 #include "platform/application.h"
-#include "platform/identity.h"
-#include "platform/termination.h"
+#include "platform/host/identity.h"
+#include "platform/host/termination.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
     // A signal at any moment ends the program with exit code 0.
-    platform::TTermination::EndAtOnceOnSignals();
+    platform::host::Termination::EndAtOnceOnSignals();
     QCoreApplication::setApplicationName("tivolan");
     platform::TApplication application(argc, argv);
     application.Initialize();
     // The program's name, and the desktop entry's: the window is tied to it
     // and shows its icon.
-    platform::SetIdentity("Тиволан", "org.tivolan.tivolan", "org.tivolan.tivolan", ":/icons");
+    platform::host::SetIdentity("Тиволан", "org.tivolan.tivolan", "org.tivolan.tivolan", ":/icons");
     application.CreateForm(Form1);
     return application.Run();
 }

@@ -3,7 +3,7 @@
 // The checks made before Qt starts. Qt picks xcb or wayland from the
 // environment; with neither display named both would fail. Too few free
 // descriptors end in an abort inside GLib or a window that is never drawn.
-#include "platform/startup_check.h"
+#include "startup_check.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/descriptor_reserve.h"
+#include "descriptor_reserve.h"
 
-namespace platform {
+namespace platform::host {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::string SetAsideBadScaleFactor() {
            " is left aside: a scale factor must be a number from 0.1 to 10";
 }
 
-}  // namespace platform
+}  // namespace platform::host

@@ -3,7 +3,7 @@
 // Keeps Qt from loading what the windows do not use (Mesa's EGL under Wayland:
 // ~50 MB of memory and ~30 ms of start-up) and from waiting on the X server
 // every frame (its MIT-SHM images).
-#include "platform/window_buffers.h"
+#include "window_buffers.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -11,7 +11,9 @@
 #include <QtGlobal>
 #include <cstring>
 
-namespace platform {
+#include "display.h"
+
+namespace platform::host {
 
 namespace {
 
@@ -68,8 +70,7 @@ void ChooseWindowBuffers() {
 }
 
 bool WindowBuffersNeedDescriptors() {
-    return QGuiApplication::platformName() == QLatin1String("xcb") &&
-           !qEnvironmentVariableIsSet(kNoSharedImages);
+    return OnX11() && !qEnvironmentVariableIsSet(kNoSharedImages);
 }
 
-}  // namespace platform
+}  // namespace platform::host

@@ -4,9 +4,9 @@
 // title WM_NAME in UTF-8, and the desktop entry the window belongs to.
 #pragma once
 
-class QWidget;
+class QWindow;
 
-namespace platform {
+namespace platform::host {
 
 // Writes these properties on Window's native X11 window: WM_NAME as
 // UTF8_STRING from the title Qt has given it (Qt writes it in the locale's
@@ -17,6 +17,6 @@ namespace platform {
 // window exists, and nothing on Qt 6.8, which writes WM_NAME as COMPOUND_TEXT
 // that reads right in any locale and names the desktop entry itself (Qt 6.4
 // does neither).
-void WriteX11Properties(QWidget* Window);
+void WriteX11Properties(const QWindow* Window);
 
-}  // namespace platform
+}  // namespace platform::host

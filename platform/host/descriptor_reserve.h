@@ -4,7 +4,7 @@
 // window shown when the process has run out of them (the error box) is drawn.
 #pragma once
 
-namespace platform::descriptors {
+namespace platform::host::descriptors {
 
 // How many descriptors the reserve holds, and how many must stay free for the
 // windows: under X11 with MIT-SHM (the user's choice) a window's shared-memory
@@ -43,4 +43,4 @@ class LendToWindows {
     LendToWindows& operator=(const LendToWindows&) = delete;
 };
 
-}  // namespace platform::descriptors
+}  // namespace platform::host::descriptors

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // The frame fitted in the screen's pixels, over Qt's own xcb connection.
-#include "platform/x11_placement.h"
+#include "x11_placement.h"
 
 #include <xcb/xcb.h>
 
@@ -9,36 +9,28 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
-#include <QWidget>
 #include <QWindow>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
-#include "platform/placement.h"
+#include "display.h"
+#include "placement.h"
 
-namespace platform {
+namespace platform::host {
 
 namespace {
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* Name) {
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(Name)), Name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // The CARDINALs of Property on Window, or none.
 std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t Window,
-                                     const char* Property) {
-    const xcb_atom_t name = atom(c, Property);
+                                     std::string_view Property) {
+    const xcb_atom_t name = X11Atom(c, Property, true);
     if (name == XCB_ATOM_NONE) return {};
     const Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, Window, name, XCB_ATOM_CARDINAL, 0, 1024),
@@ -63,26 +55,12 @@ QRect workArea(xcb_connection_t* c, xcb_window_t Root, QRect RootArea) {
     return inside.isEmpty() ? RootArea : inside;
 }
 
-}  // namespace
-
-namespace {
-
-xcb_connection_t* connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-}  // namespace
-
-namespace {
-
 // Fits the frame of Window's native window, framed and placed by the window
 // manager, in the work area.
 void fitFrame(QWindow* Window, const FrameMargins& Margins) {
-    xcb_connection_t* c = connection();
-    if (!c || !Window->handle()) return;
-    const auto window = static_cast<xcb_window_t>(Window->winId());
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t window = X11Window(Window);
+    if (!c || !window) return;
     const Reply<xcb_get_geometry_reply_t> native(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
     if (!native) return;
@@ -142,10 +120,9 @@ class FitWhenExposed final : public QObject {
 
 }  // namespace
 
-void FitFrameInScreenPixels(QWidget* Window, const FrameMargins& Margins) {
-    QWindow* handle = Window->windowHandle();
-    if (!connection() || !handle || !handle->handle()) return;
-    new FitWhenExposed(handle, Margins);
+void FitFrameInScreenPixels(QWindow* Window, const FrameMargins& Margins) {
+    if (!X11Window(Window)) return;
+    new FitWhenExposed(Window, Margins);
 }
 
-}  // namespace platform
+}  // namespace platform::host

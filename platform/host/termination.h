@@ -10,9 +10,9 @@
 #include <functional>
 #include <thread>
 
-namespace platform {
+namespace platform::host {
 
-class TTermination {
+class Termination {
   public:
     // How long the loop has to answer a signal before the program ends anyway.
     static constexpr std::chrono::milliseconds kGrace{2000};
@@ -24,12 +24,12 @@ class TTermination {
     // does on a second signal. One instance at a time; it needs a
     // QCoreApplication. If the handlers cannot be installed, the signals keep
     // their previous dispositions.
-    explicit TTermination(std::function<void()> Request);
+    explicit Termination(std::function<void()> Request);
     // Gives the signals their previous dispositions back and stops the watchdog.
-    ~TTermination();
+    ~Termination();
 
-    TTermination(const TTermination&) = delete;
-    TTermination& operator=(const TTermination&) = delete;
+    Termination(const Termination&) = delete;
+    Termination& operator=(const Termination&) = delete;
 
     bool Installed() const { return installed_; }
 
@@ -49,4 +49,4 @@ class TTermination {
     bool installed_ = false;
 };
 
-}  // namespace platform
+}  // namespace platform::host

@@ -7,7 +7,7 @@
 // toplevel's decoration as Qt does (unset_mode: the compositor's choice) and
 // reads the mode configured. The toplevel is committed without a buffer: it is
 // never mapped, and it goes at once.
-#include "platform/wayland_frames.h"
+#include "wayland_frames.h"
 
 #include <poll.h>
 #include <wayland-client.h>
@@ -19,10 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
-namespace platform {
+namespace platform::host {
 
 namespace {
 
@@ -148,8 +149,7 @@ bool qtDrawsFrames() {
 }
 
 WaylandFrames decide() {
-    if (!qGuiApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return WaylandFrames::NotWayland;
+    if (!OnWayland()) return WaylandFrames::NotWayland;
     if (CompositorDrawsFrames()) return WaylandFrames::Compositor;
     if (decorationsDisabled()) return WaylandFrames::None;
     return qtDrawsFrames() ? WaylandFrames::Qt : WaylandFrames::Program;
@@ -185,4 +185,4 @@ WaylandFrames WhoDrawsWaylandFrames() {
     return frames;
 }
 
-}  // namespace platform
+}  // namespace platform::host

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // SIGTERM and SIGINT: the handler tells the event loop through a pipe and wakes
 // a watchdog thread, which ends the process if the loop has not ended it in time.
-#include "platform/termination.h"
+#include "termination.h"
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -17,7 +17,7 @@
 #include <ctime>
 #include <iterator>
 
-namespace platform {
+namespace platform::host {
 
 namespace {
 
@@ -70,7 +70,7 @@ void watch() {
     if (stopping.load()) return;
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    const auto grace = std::chrono::duration_cast<std::chrono::nanoseconds>(TTermination::kGrace);
+    const auto grace = std::chrono::duration_cast<std::chrono::nanoseconds>(Termination::kGrace);
     deadline.tv_sec += static_cast<time_t>(grace.count() / 1'000'000'000);
     deadline.tv_nsec += static_cast<long>(grace.count() % 1'000'000'000);
     if (deadline.tv_nsec >= 1'000'000'000) {
@@ -97,7 +97,7 @@ void formatMessages() {
     lateLength = lengthOf(
         std::snprintf(lateMessage, sizeof lateMessage,
                       "%s: the window did not close within %lld ms of the signal; ending now\n",
-                      name.constData(), static_cast<long long>(TTermination::kGrace.count())));
+                      name.constData(), static_cast<long long>(Termination::kGrace.count())));
     secondLength = lengthOf(std::snprintf(secondMessage, sizeof secondMessage,
                                           "%s: a second signal; ending now\n", name.constData()));
 }
@@ -106,14 +106,14 @@ void endAtOnce(int) { _exit(0); }
 
 }  // namespace
 
-void TTermination::EndAtOnceOnSignals() {
+void Termination::EndAtOnceOnSignals() {
     struct sigaction action {};
     action.sa_handler = endAtOnce;
     sigemptyset(&action.sa_mask);
     for (const int signal : kSignals) sigaction(signal, &action, nullptr);
 }
 
-TTermination::TTermination(std::function<void()> Request) {
+Termination::Termination(std::function<void()> Request) {
     if (instanceAlive.exchange(true)) return;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -159,7 +159,7 @@ TTermination::TTermination(std::function<void()> Request) {
     installed_ = true;
 }
 
-TTermination::~TTermination() {
+Termination::~Termination() {
     if (!installed_) return;
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &previous[i], nullptr);
@@ -178,4 +178,4 @@ TTermination::~TTermination() {
     instanceAlive = false;
 }
 
-}  // namespace platform
+}  // namespace platform::host

@@ -3,7 +3,7 @@
 // Probes the session bus with the D-Bus handshake, up to the answer to Hello,
 // on a socket of its own and with a deadline, before Qt connects to it
 // without one.
-#include "platform/session_bus.h"
+#include "session_bus.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -30,7 +30,9 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+#include "display.h"
+
+namespace platform::host {
 
 namespace {
 
@@ -435,17 +437,11 @@ std::string autolaunchedBus() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     std::string address;
     if (!xcb_connection_has_error(c)) {
-        const auto atom = [c](const std::string& Name) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(Name.size()), Name.data()),
-                nullptr);
-            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-            std::free(reply);
-            return found;
-        };
-        const xcb_atom_t selection =
-            atom("_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine);
-        const xcb_atom_t property = atom("_DBUS_SESSION_BUS_ADDRESS");
+        const std::string selectionName =
+            "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine;
+        const std::vector<std::uint32_t> atoms =
+            X11Atoms(c, {selectionName, "_DBUS_SESSION_BUS_ADDRESS"}, true);
+        const xcb_atom_t selection = atoms[0], property = atoms[1];
         xcb_get_selection_owner_reply_t* owner =
             selection == XCB_ATOM_NONE
                 ? nullptr
@@ -551,4 +547,4 @@ bool AvoidSilentSessionBus(std::chrono::milliseconds Wait) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace platform::host

@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QSize>
 
-namespace platform {
+namespace platform::host {
 
 // The top-left corner for a frame of Size at TopLeft, moved as little as
 // needed to lie inside Area. A frame wider than Area ends where Area ends, so
@@ -18,4 +18,4 @@ namespace platform {
 // program asked for.)
 QPoint FitInto(QPoint TopLeft, QSize Size, const QRect& Area);
 
-}  // namespace platform
+}  // namespace platform::host

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace platform {
+namespace platform::host {
 
 // How long a session bus has to answer the whole handshake, every entry of
 // its address tried included.
@@ -31,4 +31,4 @@ inline constexpr std::chrono::milliseconds kSessionBusWait{1500};
 // Whether a silent bus was avoided.
 bool AvoidSilentSessionBus(std::chrono::milliseconds Wait = kSessionBusWait);
 
-}  // namespace platform
+}  // namespace platform::host

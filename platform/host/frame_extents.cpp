@@ -1,20 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
-// _NET_REQUEST_FRAME_EXTENTS over xcb: one round trip to the window manager.
-#include "platform/frame_extents.h"
+#include "frame_extents.h"
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
-#include <QWidget>
 #include <QWindow>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <utility>
+#include <vector>
 
-namespace platform {
+#include "display.h"
+
+namespace platform::host {
 
 namespace {
 
@@ -41,51 +40,18 @@ bool readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
 // A margin is a few pixels; anything absurd is taken as no frame at all.
 int clampMargin(std::uint32_t value) { return value <= 1000 ? static_cast<int>(value) : 0; }
 
-bool qtDrawsFrames() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 }  // namespace
 
-FrameMargins QtDrawnFrame(const QWidget* Window) {
-    const QWindow* handle = Window->windowHandle();
-    if (!handle || !qtDrawsFrames()) return {};
-    const QMargins m = handle->frameMargins();
-    return {m.left(), m.right(), m.top(), m.bottom()};
-}
-
-void FrameExtentsRequest::Send(QWidget* Window) {
+void FrameExtentsRequest::Send(const QWindow* Window) {
     window_ = 0;
-    qtFramed_ = nullptr;
-    xcb_connection_t* c = x11Connection();
-    if (!c) {
-        if (qtDrawsFrames()) {
-            Window->winId();
-            qtFramed_ = Window;
-        }
-        return;
-    }
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t window = X11Window(Window);
+    if (!c || !window) return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen) return;
 
-    // Three atoms in one round trip.
-    const char* names[] = {"_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
-    xcb_intern_atom_cookie_t cookies[3];
-    for (int i = 0; i < 3; ++i)
-        cookies[i] =
-            xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-    xcb_atom_t atoms[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr)) {
-            atoms[i] = reply->atom;
-            std::free(reply);
-        }
-    }
+    const std::vector<std::uint32_t> atoms =
+        X11Atoms(c, {"_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
     const xcb_atom_t supported = atoms[0], request = atoms[1], extents = atoms[2];
     if (!supported || !request || !extents) return;
 
@@ -95,7 +61,6 @@ void FrameExtentsRequest::Send(QWidget* Window) {
     });
     if (!offered) return;
 
-    const auto window = static_cast<xcb_window_t>(Window->winId());
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -111,10 +76,7 @@ void FrameExtentsRequest::Send(QWidget* Window) {
 
 FrameMargins FrameExtentsRequest::Receive() {
     FrameMargins margins;
-    if (qtFramed_ && qtFramed_->windowHandle()) {
-        return QtDrawnFrame(std::exchange(qtFramed_, nullptr));
-    }
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = X11Connection();
     if (!c || !window_) return margins;
     // The answer is a property on our window; poll it rather than take events
     // away from Qt's own event reader.
@@ -133,4 +95,4 @@ FrameMargins FrameExtentsRequest::Receive() {
     return margins;
 }
 
-}  // namespace platform
+}  // namespace platform::host

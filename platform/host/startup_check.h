@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace platform {
+namespace platform::host {
 
 // How many descriptors must be free for the program to start and tick: GLib's
 // wakeup pipes, the X connection, fontconfig, the first shared-memory buffer
@@ -37,4 +37,4 @@ std::string StartupProblem(int Argc, char** Argv);
 inline constexpr double kScaleFactorRange[] = {0.1, 10.0};
 std::string SetAsideBadScaleFactor();
 
-}  // namespace platform
+}  // namespace platform::host

@@ -2,20 +2,20 @@
 // SPDX-License-Identifier: MIT
 // When a frame is painted: the rule of one frame per refresh slot, independent of
 // where the slots come from (the host) and of what is painted (the clients).
-#include "platform/frame_clock.h"
+#include "frame_clock.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace platform {
+namespace platform::host {
 
-std::int64_t TSlotGrid::SlotOf(std::int64_t TimeNs) const {
+std::int64_t SlotGrid::SlotOf(std::int64_t TimeNs) const {
     const std::int64_t offset = TimeNs - PhaseNs;
     // Rounds toward minus infinity, so times before the phase fall in slot -1 and below.
     return offset >= 0 ? offset / PeriodNs : -((-offset + PeriodNs - 1) / PeriodNs);
 }
 
-void TVblankGrid::Add(std::int64_t TimeNs, std::uint64_t Vblank) {
+void VblankGrid::Add(std::int64_t TimeNs, std::uint64_t Vblank) {
     const auto restart = [&](std::int64_t PeriodNs) {
         any_ = true;
         firstNs_ = anchorNs_ = lastNs_ = TimeNs;
@@ -52,12 +52,12 @@ void TVblankGrid::Add(std::int64_t TimeNs, std::uint64_t Vblank) {
     anchor_ = Vblank;
 }
 
-std::optional<TSlotGrid> TVblankGrid::Grid() const {
+std::optional<SlotGrid> VblankGrid::Grid() const {
     if (!any_) return std::nullopt;
-    return TSlotGrid{anchorNs_, periodNs_};
+    return SlotGrid{anchorNs_, periodNs_};
 }
 
-FrameClock::FrameClock(std::unique_ptr<TFrameHost> Host) : host_(std::move(Host)) {}
+FrameClock::FrameClock(std::unique_ptr<FrameHost> Host) : host_(std::move(Host)) {}
 
 FrameClock::~FrameClock() = default;
 
@@ -65,7 +65,7 @@ bool FrameClock::SlotHasFrame() const {
     return host_->PacesSlots() ? slotFramed_ : framed_ && host_->NowNs() < frameSlotEndNs_;
 }
 
-void FrameClock::Changed(TFrameClient* Client) {
+void FrameClock::Changed(FrameClient* Client) {
     if (std::find(dirty_.begin(), dirty_.end(), Client) == dirty_.end()) dirty_.push_back(Client);
     if (pending_ != Pending::None) return;
     const bool paced = host_->PacesSlots();
@@ -81,9 +81,9 @@ void FrameClock::Changed(TFrameClient* Client) {
     }
 }
 
-void FrameClock::Forget(TFrameClient* Client) {
+void FrameClock::Forget(FrameClient* Client) {
     std::erase(dirty_, Client);
-    std::replace(painting_.begin(), painting_.end(), Client, static_cast<TFrameClient*>(nullptr));
+    std::replace(painting_.begin(), painting_.end(), Client, static_cast<FrameClient*>(nullptr));
 }
 
 FrameClock::HandlerRun::HandlerRun(FrameClock* Clock) : clock_(Clock) {
@@ -122,7 +122,7 @@ void FrameClock::paint() {
     if (paced) {
         slotFramed_ = true;
     } else {
-        const TSlotGrid grid = host_->Slots();
+        const SlotGrid grid = host_->Slots();
         std::int64_t end = grid.StartOf(grid.SlotOf(now) + 1);
         // With the grid unchanged a frame's slot ends a period or more after
         // the last frame's. Less means the phase moved later since that frame
@@ -145,4 +145,4 @@ void FrameClock::paint() {
     host_->FramePainted(now);
 }
 
-}  // namespace platform
+}  // namespace platform::host

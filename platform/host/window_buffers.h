@@ -3,7 +3,7 @@
 // How the windows' pixels reach the display server, chosen before Qt starts.
 #pragma once
 
-namespace platform {
+namespace platform::host {
 
 // Sets Qt's buffer choices the user left open:
 // - Wayland: no GPU client-buffer integration is loaded (the windows are
@@ -20,4 +20,4 @@ void ChooseWindowBuffers();
 // descriptor (assumed whenever MIT-SHM is not turned off).
 bool WindowBuffersNeedDescriptors();
 
-}  // namespace platform
+}  // namespace platform::host

@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // The program's desktop identity and window icon, set application-wide.
-#include "platform/identity.h"
+#include "identity.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
 
-namespace platform {
+namespace platform::host {
 
 namespace {
 
@@ -25,7 +25,7 @@ void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
     const QDir images(toQString(FallbackImages));
     for (const QString& file : images.entryList(QDir::Files, QDir::Name))
         fallback.addFile(images.filePath(file));
-    QApplication::setWindowIcon(QIcon::fromTheme(toQString(IconName), fallback));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(toQString(IconName), fallback));
 }
 
-}  // namespace platform
+}  // namespace platform::host

@@ -7,7 +7,7 @@
 // Qt 6.8, an EGL client-buffer integration on Qt 6.4).
 #pragma once
 
-namespace platform {
+namespace platform::host {
 
 enum class WaylandFrames {
     NotWayland,  // X11 or offscreen: the window manager's business, or none
@@ -27,4 +27,4 @@ WaylandFrames WhoDrawsWaylandFrames();
 // the connection was handed over in WAYLAND_SOCKET (it cannot be had twice).
 bool CompositorDrawsFrames();
 
-}  // namespace platform
+}  // namespace platform::host

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The descriptor reserve: placeholders made with eventfd, which needs no file
 // system and costs the kernel a few bytes each.
-#include "platform/descriptor_reserve.h"
+#include "descriptor_reserve.h"
 
 #include <fcntl.h>
 #include <sys/eventfd.h>
@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <limits>
 
-namespace platform::descriptors {
+namespace platform::host::descriptors {
 
 namespace {
 
@@ -84,4 +84,4 @@ LendToWindows::LendToWindows() noexcept {
 
 LendToWindows::~LendToWindows() { HoldReserve(); }
 
-}  // namespace platform::descriptors
+}  // namespace platform::host::descriptors

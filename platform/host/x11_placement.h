@@ -4,11 +4,11 @@
 // at any scale factor.
 #pragma once
 
-#include "platform/frame_extents.h"
+#include "frame_margins.h"
 
-class QWidget;
+class QWindow;
 
-namespace platform {
+namespace platform::host {
 
 // Window's native window exists, not yet shown; Margins are its frame's, in
 // the screen's pixels. Once the window manager has framed and placed it (at
@@ -16,6 +16,6 @@ namespace platform {
 // work area, the window is moved as FitInto says, counted in the screen's own
 // pixels: a scaled window's logical pixels cannot name every one of them, and
 // the frame's margins are not scaled. Off xcb, nothing.
-void FitFrameInScreenPixels(QWidget* Window, const FrameMargins& Margins);
+void FitFrameInScreenPixels(QWindow* Window, const FrameMargins& Margins);
 
-}  // namespace platform
+}  // namespace platform::host

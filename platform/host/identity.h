@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace platform::host {
 
 // Call once the application object exists, before the first form is shown.
 // DisplayName is the program's name as people read it: Qt gives it to a window
@@ -18,4 +18,4 @@ namespace platform {
 void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
                  std::string_view IconName, std::string_view FallbackImages);
 
-}  // namespace platform
+}  // namespace platform::host

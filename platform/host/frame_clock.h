@@ -9,13 +9,13 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace platform::host {
 
 // A 60 Hz screen's refresh period: what is taken where no screen says its own.
 inline constexpr std::int64_t k60HzPeriodNs = 16'666'667;
 
 // The refresh slots on CLOCK_MONOTONIC: slot k is [PhaseNs + k * PeriodNs, next).
-struct TSlotGrid {
+struct SlotGrid {
     std::int64_t PhaseNs = 0;
     std::int64_t PeriodNs = k60HzPeriodNs;
     // The slot that holds TimeNs, and where a slot starts.
@@ -26,15 +26,15 @@ struct TSlotGrid {
 // The refresh slots as read from vblank reports (time, vblank number). Report
 // times jitter, their numbers do not: the period is taken over the longest span
 // seen, and the phase follows the reports through a filter.
-class TVblankGrid {
+class VblankGrid {
   public:
     // A period outside this is no screen's: such a reading is ignored.
     static constexpr std::int64_t kMinPeriodNs = 2'000'000, kMaxPeriodNs = 100'000'000;
-    explicit TVblankGrid(std::int64_t NominalPeriodNs = k60HzPeriodNs)
+    explicit VblankGrid(std::int64_t NominalPeriodNs = k60HzPeriodNs)
         : periodNs_(NominalPeriodNs) {}
     void Add(std::int64_t TimeNs, std::uint64_t Vblank);
     // None until the first report.
-    std::optional<TSlotGrid> Grid() const;
+    std::optional<SlotGrid> Grid() const;
 
   private:
     bool any_ = false;
@@ -45,22 +45,22 @@ class TVblankGrid {
 };
 
 // Something with changes to show: the clock calls PaintFrame at its frame.
-class TFrameClient {
+class FrameClient {
   public:
     virtual void PaintFrame() = 0;
 
   protected:
-    ~TFrameClient() = default;
+    ~FrameClient() = default;
 };
 
 // What the clock needs of its surroundings. The program's host reads the
 // screen's refresh and keeps a precise timer; tests inject their own.
-class TFrameHost {
+class FrameHost {
   public:
-    virtual ~TFrameHost() = default;
+    virtual ~FrameHost() = default;
     virtual std::int64_t NowNs() = 0;
     // The slots as the screen's refresh gives them now.
-    virtual TSlotGrid Slots() = 0;
+    virtual SlotGrid Slots() = 0;
     // Has the clock's TimerFired called at AtNs; a new start replaces the old.
     virtual void StartTimer(std::int64_t AtNs) = 0;
     // Has the clock's PostedFrame called from the event loop soon.
@@ -76,24 +76,18 @@ class TFrameHost {
 
 class FrameClock {
   public:
-    explicit FrameClock(std::unique_ptr<TFrameHost> Host);
+    explicit FrameClock(std::unique_ptr<FrameHost> Host);
     ~FrameClock();
     FrameClock(const FrameClock&) = delete;
     FrameClock& operator=(const FrameClock&) = delete;
-
-    // The program's clock, on Qt and the screen; null without a Qt application.
-    // It lives as long as the Qt application.
-    static FrameClock* Program();
-    // The program's clock if it has been made, without making it.
-    static FrameClock* Running();
 
     // Client has changes to show. In a slot that has no frame yet they are
     // painted when the running handler returns (or from the event loop soon,
     // when no handler runs); in a slot that has its frame already, at the
     // start of the next slot.
-    void Changed(TFrameClient* Client);
+    void Changed(FrameClient* Client);
     // Client is going away: it is painted no more.
-    void Forget(TFrameClient* Client);
+    void Forget(FrameClient* Client);
 
     // Marks a handler running, for the error boundary. Changes made while
     // handlers run are painted together when the outermost one returns, so no
@@ -128,9 +122,9 @@ class FrameClock {
     void handlerReturned();
     void paint();
 
-    std::unique_ptr<TFrameHost> host_;
-    std::vector<TFrameClient*> dirty_;
-    std::vector<TFrameClient*> painting_;
+    std::unique_ptr<FrameHost> host_;
+    std::vector<FrameClient*> dirty_;
+    std::vector<FrameClient*> painting_;
     Pending pending_ = Pending::None;
     int depth_ = 0;
     // Whether a frame has been painted, and the end of the slot it was in.
@@ -142,4 +136,4 @@ class FrameClock {
     std::uint64_t frames_ = 0;
 };
 
-}  // namespace platform
+}  // namespace platform::host

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // Fitting a window's frame into the screen's available area, axis by axis.
-#include "platform/placement.h"
+#include "placement.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace platform {
+namespace platform::host {
 
 namespace {
 
@@ -27,4 +27,4 @@ QPoint FitInto(QPoint TopLeft, QSize Size, const QRect& Area) {
             fit(TopLeft.y(), Size.height(), Area.y(), Area.height(), false)};
 }
 
-}  // namespace platform
+}  // namespace platform::host

@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
+// The screen's vblanks as the X server's Present extension reports them.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "frame_clock.h"
+
+struct xcb_connection_t;
+
+namespace platform::host {
+
+// Vblank times from the Present extension on Qt's own xcb connection: one
+// notification is asked for at a time, and only while frames are painted.
+class PresentVblanks final : public QAbstractNativeEventFilter {
+  public:
+    // Null off X11 or where the server has no Present.
+    static std::unique_ptr<PresentVblanks> Open();
+    ~PresentVblanks() override;
+    PresentVblanks(const PresentVblanks&) = delete;
+    PresentVblanks& operator=(const PresentVblanks&) = delete;
+
+    // The vblank grid, once one notification has come.
+    std::optional<SlotGrid> Grid() const { return vblanks_.Grid(); }
+
+    // A frame was painted: asks for the next vblank if the grid is unknown or
+    // old. An answer that never came (the request lost with a screen that went
+    // away, say) is asked for again after as long.
+    void FramePainted(std::int64_t TimeNs);
+
+    bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override;
+
+  private:
+    PresentVblanks(xcb_connection_t* Connection, std::uint8_t Opcode, std::uint32_t Root);
+    void vblank(std::uint64_t Ust, std::uint64_t Msc);
+
+    xcb_connection_t* connection_;
+    std::uint8_t opcode_;
+    std::uint32_t root_;
+    std::uint32_t eventId_;
+    std::uint32_t serial_ = 0;
+    bool waiting_ = false;
+    VblankGrid vblanks_;
+    std::int64_t readAtNs_ = 0;
+    std::int64_t askedAtNs_ = 0;
+};
+
+}  // namespace platform::host
