@@ -8,15 +8,23 @@
 
 namespace platform {
 
-class Exception : public std::runtime_error {
+// What the layer raises, the base of all below.
+class EPlatformError : public std::runtime_error {
   public:
-    explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
+    explicit EPlatformError(const std::string& Message) : std::runtime_error(Message) {}
 };
 
 // A system resource (here: a timer) could not be had.
-class EOutOfResources : public Exception {
+class EOutOfResources : public EPlatformError {
   public:
-    using Exception::Exception;
+    using EPlatformError::EPlatformError;
+};
+
+// A form's layout that cannot be applied: a fault that only shows when it is
+// (a layout LayoutFits did not check, or a name already taken at run time).
+class ELayoutError : public EPlatformError {
+  public:
+    using EPlatformError::EPlatformError;
 };
 
 }  // namespace platform

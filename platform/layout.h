@@ -4,16 +4,18 @@
 // settings, tab order, event and handler), applied when the form is created.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "platform/button.h"
+#include "platform/exceptions.h"
 #include "platform/form.h"
 #include "platform/invoke.h"
 #include "platform/labeled_edit.h"
@@ -81,11 +83,6 @@ struct TFormLayout {
     std::span<const TComponentLayout<Form>> Components;
 };
 
-class ELayoutError : public std::logic_error {
-  public:
-    using std::logic_error::logic_error;
-};
-
 namespace layout_detail {
 
 [[noreturn]] inline void fail(const char* name, const char* what) {
@@ -113,9 +110,70 @@ bool nameTaken(Form& form, const TComponent* c, const char* Name) {
     return false;
 }
 
+// Hands each setting of Row to Visit(value, what a kind without it lacks,
+// how it is applied): Apply(component, value) is well-formed only for a kind
+// that takes the setting.
+template <class Form, class Visit>
+constexpr void forEachSetting(const TComponentLayout<Form>& row, Visit&& visit) {
+    visit(row.Bounds, " has no bounds",
+          [](auto* x, const auto& b) -> decltype(x->SetBounds(b.Left, b.Top, b.Width, b.Height)) {
+              x->SetBounds(b.Left, b.Top, b.Width, b.Height);
+          });
+    visit(row.Caption, " has no caption",
+          [](auto* x, const auto& v) -> decltype(x->SetCaption(std::string(v))) {
+              x->SetCaption(std::string(v));
+          });
+    visit(row.Color, " has no colour",
+          [](auto* x, const auto& v) -> decltype(x->SetColor(v)) { x->SetColor(v); });
+    visit(row.BevelOuter, " has no bevel",
+          [](auto* x, const auto& v) -> decltype(x->SetBevelOuter(v)) { x->SetBevelOuter(v); });
+    visit(row.Shape, " has no shape",
+          [](auto* x, const auto& v) -> decltype(x->SetShape(v)) { x->SetShape(v); });
+    visit(row.BrushColor, " has no brush",
+          [](auto* x, const auto& v) -> decltype(x->SetBrushColor(v)) { x->SetBrushColor(v); });
+    visit(row.PenColor, " has no pen",
+          [](auto* x, const auto& v) -> decltype(x->SetPenColor(v)) { x->SetPenColor(v); });
+    visit(row.PenWidth, " has no pen width",
+          [](auto* x, const auto& v) -> decltype(x->SetPenWidth(v)) { x->SetPenWidth(v); });
+    visit(row.LabelCaption, " has no label",
+          [](auto* x, const auto& v) -> decltype(x->EditLabel().SetCaption(std::string(v))) {
+              x->EditLabel().SetCaption(std::string(v));
+          });
+    visit(row.LabelSize, " has no label size",
+          [](auto* x, const auto& v) -> decltype(x->EditLabel().SetSize(v.Width, v.Height)) {
+              x->EditLabel().SetSize(v.Width, v.Height);
+          });
+    visit(row.Interval, " has no interval",
+          [](auto* x, const auto& v) -> decltype(x->SetInterval(v)) { x->SetInterval(v); });
+    visit(row.Enabled, " has no enabled state",
+          [](auto* x, const auto& v) -> decltype(x->SetEnabled(v)) { x->SetEnabled(v); });
+    visit(row.TabOrder, " has no tab order",
+          [](auto* x, const auto& v) -> decltype(x->SetTabOrder(v)) { x->SetTabOrder(v); });
+}
+
+// The events a kind C has.
+template <class C>
+constexpr bool hasEvent(TEventKind Event) {
+    switch (Event) {
+        case OnClick:
+            return requires(C * c, TNotifyEvent f) { c->OnClick = f; };
+        case OnChange:
+            return requires(C * c, TNotifyEvent f) { c->OnChange = f; };
+        case OnTimer:
+            return requires(C * c, TNotifyEvent f) { c->SetOnTimer(f); };
+        case None:
+            return true;
+    }
+    return false;
+}
+
+template <class Form, class Slot>
+using TKindOf = std::remove_pointer_t<
+    std::remove_reference_t<decltype(std::declval<Form&>().*std::declval<Slot>())>>;
+
 // Each setting is applied when the row has it. A setting that the kind C does
-// not have is reported when it is applied, with the component's name: rows of
-// every kind share one type, so the table cannot tell it when compiled.
+// not have is reported when it is applied, with the component's name, for a
+// layout that LayoutFits did not check when it was compiled.
 template <class Form, class C>
 void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
     const char* n = row.Name;
@@ -130,48 +188,13 @@ void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
             fail(n, " cannot have a parent");
         }
     }
-    // Each setting: Apply is callable only where the kind C takes the value.
-    const auto set = [n, c](const auto& Value, const char* Missing, auto&& Apply) {
+    forEachSetting(row, [n, c](const auto& Value, const char* Missing, auto&& Apply) {
         if (!Value) return;
         if constexpr (std::is_invocable_v<decltype(Apply), C*, decltype(*Value)>)
             Apply(c, *Value);
         else
             fail(n, Missing);
-    };
-    set(row.Bounds, " has no bounds",
-        [](auto* x, const auto& b) -> decltype(x->SetBounds(b.Left, b.Top, b.Width, b.Height)) {
-            x->SetBounds(b.Left, b.Top, b.Width, b.Height);
-        });
-    set(row.Caption, " has no caption",
-        [](auto* x, const auto& v) -> decltype(x->SetCaption(std::string(v))) {
-            x->SetCaption(std::string(v));
-        });
-    set(row.Color, " has no colour",
-        [](auto* x, const auto& v) -> decltype(x->SetColor(v)) { x->SetColor(v); });
-    set(row.BevelOuter, " has no bevel",
-        [](auto* x, const auto& v) -> decltype(x->SetBevelOuter(v)) { x->SetBevelOuter(v); });
-    set(row.Shape, " has no shape",
-        [](auto* x, const auto& v) -> decltype(x->SetShape(v)) { x->SetShape(v); });
-    set(row.BrushColor, " has no brush",
-        [](auto* x, const auto& v) -> decltype(x->SetBrushColor(v)) { x->SetBrushColor(v); });
-    set(row.PenColor, " has no pen",
-        [](auto* x, const auto& v) -> decltype(x->SetPenColor(v)) { x->SetPenColor(v); });
-    set(row.PenWidth, " has no pen width",
-        [](auto* x, const auto& v) -> decltype(x->SetPenWidth(v)) { x->SetPenWidth(v); });
-    set(row.LabelCaption, " has no label",
-        [](auto* x, const auto& v) -> decltype(x->EditLabel().SetCaption(std::string(v))) {
-            x->EditLabel().SetCaption(std::string(v));
-        });
-    set(row.LabelSize, " has no label size",
-        [](auto* x, const auto& v) -> decltype(x->EditLabel().SetSize(v.Width, v.Height)) {
-            x->EditLabel().SetSize(v.Width, v.Height);
-        });
-    set(row.Interval, " has no interval",
-        [](auto* x, const auto& v) -> decltype(x->SetInterval(v)) { x->SetInterval(v); });
-    set(row.Enabled, " has no enabled state",
-        [](auto* x, const auto& v) -> decltype(x->SetEnabled(v)) { x->SetEnabled(v); });
-    set(row.TabOrder, " has no tab order",
-        [](auto* x, const auto& v) -> decltype(x->SetTabOrder(v)) { x->SetTabOrder(v); });
+    });
 
     // The handler is bound last: a timer is armed once all of it is set.
     const TEventKind event = row.Event.Event;
@@ -193,6 +216,72 @@ void applyRow(Form& form, C* c, const TComponentLayout<Form>& row) {
 
 }  // namespace layout_detail
 
+// What LayoutFits finds, each a compile error that names it.
+namespace layout_fault {
+void SettingTheKindDoesNotTake(const char* Component, const char* Missing);
+void EventTheKindDoesNotHave(const char* Component);
+void EventBoundToNoHandler(const char* Component);
+void NameGivenTwice(const char* Component);
+void ParentNotAnEarlierControl(const char* Component, const char* Parent);
+void ParentOfAComponentThatTakesNone(const char* Component);
+}  // namespace layout_fault
+
+namespace layout_detail {
+
+constexpr bool sameName(const char* A, const char* B) {
+    return std::string_view(A ? A : "") == std::string_view(B ? B : "");
+}
+
+}  // namespace layout_detail
+
+// Checks Layout when the program is compiled: used in a static_assert, a
+// layout with a fault does not build, and the error names the fault (one of
+// layout_fault's). Each row's settings and event must be its kind's, each name
+// the only one, and each parent the form or a control of an earlier row.
+template <class Form>
+consteval bool LayoutFits(const TFormLayout<Form>& Layout) {
+    const auto rows = Layout.Components;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TComponentLayout<Form>& row = rows[i];
+        const char* n = row.Name;
+        if (layout_detail::sameName(n, Layout.Name)) layout_fault::NameGivenTwice(n);
+        for (std::size_t j = 0; j < i; ++j)
+            if (layout_detail::sameName(n, rows[j].Name)) layout_fault::NameGivenTwice(n);
+        std::visit(
+            [&](auto slot) {
+                using C = layout_detail::TKindOf<Form, decltype(slot)>;
+                layout_detail::forEachSetting(
+                    row, [n](const auto& Value, const char* Missing, auto&& Apply) {
+                        if constexpr (!std::is_invocable_v<decltype(Apply), C*, decltype(*Value)>)
+                            if (Value) layout_fault::SettingTheKindDoesNotTake(n, Missing);
+                    });
+                if (!layout_detail::hasEvent<C>(row.Event.Event))
+                    layout_fault::EventTheKindDoesNotHave(n);
+                if (row.Event.Event != None && !row.Event.Handler)
+                    layout_fault::EventBoundToNoHandler(n);
+                if (!row.Parent) return;
+                if constexpr (!std::is_base_of_v<TControl, C>) {
+                    layout_fault::ParentOfAComponentThatTakesNone(n);
+                } else {
+                    bool found = layout_detail::sameName(row.Parent, Layout.Name);
+                    for (std::size_t j = 0; j < i && !found; ++j) {
+                        found = layout_detail::sameName(row.Parent, rows[j].Name) &&
+                                std::visit(
+                                    [](auto earlier) {
+                                        return std::is_base_of_v<
+                                            TWinControl,
+                                            layout_detail::TKindOf<Form, decltype(earlier)>>;
+                                    },
+                                    rows[j].Component);
+                    }
+                    if (!found) layout_fault::ParentNotAnEarlierControl(n, row.Parent);
+                }
+            },
+            row.Component);
+    }
+    return true;
+}
+
 // Builds Form from Layout: sets the form's own settings, then creates each
 // component in order, stores it in its member and applies its row. An error
 // raised by a component while its row is applied (a timer that cannot start)
@@ -208,7 +297,7 @@ void ApplyLayout(Form& form, const TFormLayout<Form>& Layout) {
     for (const TComponentLayout<Form>& row : Layout.Components) {
         std::visit(
             [&](auto slot) {
-                using C = std::remove_pointer_t<std::remove_reference_t<decltype(form.*slot)>>;
+                using C = layout_detail::TKindOf<Form, decltype(slot)>;
                 C* component = form.template CreateComponent<C>();
                 form.*slot = component;
                 try {

@@ -102,7 +102,7 @@ TEST(ErrorBoundary, TimerKeepsTickingAfterAFailedTick) {
             int& d;
             ~Leave() { --d; }
         } leave{depth};
-        if (calls == 1) throw platform::Exception("tick failed");
+        if (calls == 1) throw platform::EPlatformError("tick failed");
     });
     ASSERT_TRUE(test_support::waitFor([&] { return calls >= 5; }, 3000));
     ASSERT_EQ(closer.seen.size(), 1u);

@@ -10,7 +10,7 @@ using F = TForm1;
 namespace {
 
 // clang-format off
-const TComponentLayout<F> Form1Components[] = {
+constexpr TComponentLayout<F> Form1Components[] = {
     {.Component = &F::Panel1, .Name = "Panel1", .Parent = "Form1",
      .Bounds = TBounds{8, 8, 705, 385}, .Caption = "", .Color = clAqua, .BevelOuter = bvRaised,
      .TabOrder = 0},
@@ -50,7 +50,7 @@ const TComponentLayout<F> Form1Components[] = {
 
 // Liberation Sans has the Cyrillic letters and, at 11 pixels, nearly the widths
 // the labels were laid out for; the common substitutes run wider.
-const TFormLayout<F> Form1Layout = {
+constexpr TFormLayout<F> Form1Layout = {
     .Name = "Form1",
     .Caption = "Тиволан",
     .Bounds = {292, 173, 732, 479},
@@ -58,3 +58,5 @@ const TFormLayout<F> Form1Layout = {
     .Font = {.Name = "Liberation Sans", .Height = -11, .Color = clWindowText},
     .Components = Form1Components,
 };
+// A fault in the rows above is a build error.
+static_assert(LayoutFits(Form1Layout));

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
+# Builds each planted fault's target and expects the build to stop with the
+# error that names the fault; the targets without a fault must build.
+#   run.sh CMAKE BUILD_DIR
+set -u
+cmake=$1 build=$2
+failed=0
+# target, then the text its build error must hold ("" for a target that builds)
+cases=(
+    "layout_fault_0|"
+    "layout_fault_1|SettingTheKindDoesNotTake"
+    "layout_fault_2|EventTheKindDoesNotHave"
+    "layout_fault_3|NameGivenTwice"
+    "layout_fault_4|EventBoundToNoHandler"
+    "layout_fault_5|ParentNotAnEarlierControl"
+    "layout_fault_6|ParentOfAComponentThatTakesNone"
+    "host_fault_0|"
+    "host_fault_1|platform/form.h"
+    "host_fault_2|QWidget"
+)
+for c in "${cases[@]}"; do
+    target=${c%%|*} expected=${c#*|}
+    output=$("$cmake" --build "$build" --target "$target" 2>&1)
+    code=$?
+    if [ -z "$expected" ]; then
+        if [ $code -ne 0 ]; then
+            echo "FAIL $target: should build, but:"; echo "$output" | tail -n 20; failed=1
+        else
+            echo "ok   $target builds"
+        fi
+    elif [ $code -eq 0 ]; then
+        echo "FAIL $target: built, but should have stopped on $expected"; failed=1
+    elif ! grep -q -- "$expected" <<<"$output"; then
+        echo "FAIL $target: stopped, but not on $expected:"; echo "$output" | grep -m 5 error; failed=1
+    else
+        echo "ok   $target stops: $(grep -m 1 -- "$expected" <<<"$output" | cut -c1-160)"
+    fi
+done
+exit $failed
