@@ -150,6 +150,17 @@ std::optional<QRect> TWinControl::clientPart(const TBox& Box) const {
 
 void TWinControl::paintFrame() {
     if (changed_.empty() || !widget_) return;
+    if (changed_.size() == 1) {
+        TGraphicControl* graphic = changed_.front();
+        const TBox next = graphic->BoundsBox();
+        if (PaintFrameElsewhere(*graphic, graphic->shown_, next)) {
+            graphic->changed_ = false;
+            graphic->shown_ = next;
+            changed_.clear();
+            ++frames_;
+            return;
+        }
+    }
     // The old and the new place of every changed control, painted at once: the
     // frame is due now, and waiting for Qt's update request would cost another
     // pass through the event loop. Places that overlap go as their bounding

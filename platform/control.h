@@ -100,6 +100,14 @@ class TWinControl : public TControl {
   protected:
     void BoundsChanged(const TBox& Old) override;
     void ColorChanged() override;
+    // A frame in which only Control changed, from Old to New: true if it was
+    // shown by other means than Qt's repaint (the X server's drawing), which
+    // must then put on the screen exactly what the repaint would have.
+    virtual bool PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old,
+                                     const TBox& New) {
+        (void)Control, (void)Old, (void)New;
+        return false;
+    }
 
   private:
     friend class TControl;

@@ -5,6 +5,10 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
+#include <cmath>
+
+#include "platform/shape.h"
 
 namespace platform {
 
@@ -28,9 +32,139 @@ class PanelWidget final : public QWidget {
     TPanel* panel_;
 };
 
+// Box less Cut: at most four rectangles, appended to Out.
+int subtract(const QRect& Box, const QRect& Cut, QRect* Out) {
+    const QRect overlap = Box.intersected(Cut);
+    if (overlap.isEmpty()) {
+        Out[0] = Box;
+        return 1;
+    }
+    int n = 0;
+    if (overlap.top() > Box.top())
+        Out[n++] = QRect(Box.left(), Box.top(), Box.width(), overlap.top() - Box.top());
+    if (overlap.bottom() < Box.bottom())
+        Out[n++] =
+            QRect(Box.left(), overlap.bottom() + 1, Box.width(), Box.bottom() - overlap.bottom());
+    if (overlap.left() > Box.left())
+        Out[n++] = QRect(Box.left(), overlap.top(), overlap.left() - Box.left(), overlap.height());
+    if (overlap.right() < Box.right())
+        Out[n++] = QRect(overlap.right() + 1, overlap.top(), Box.right() - overlap.right(),
+                         overlap.height());
+    return n;
+}
+
 }  // namespace
 
+// Before the window system's exposure reaches Qt, which would show its own
+// copy of the pixels, the parts the server drew over are painted anew.
+class TPanel::ExposeWatch final : public QObject {
+  public:
+    explicit ExposeWatch(TPanel* Panel) : panel_(Panel) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Expose && !panel_->stale_.isEmpty()) {
+            if (QWidget* widget = panel_->Widget()) widget->update(panel_->stale_);
+            panel_->stale_ = QRect();
+        }
+        return false;
+    }
+
+  private:
+    TPanel* panel_;
+};
+
 TPanel::TPanel(TComponent* Owner) : TWinControl(Owner, new PanelWidget(this)) { SetTabStop(false); }
+
+TPanel::~TPanel() = default;
+
+QRect TPanel::inner() const {
+    const QRect client = Widget()->rect();
+    if (bevelOuter_ != bvNone && client.width() > 1 && client.height() > 1)
+        return client.adjusted(1, 1, -1, -1);
+    return client;
+}
+
+host::ServerSprite* TPanel::serverSpriteFor(QWindow* Window) {
+    const WId id = Window->winId();
+    if (id != spriteWindow_) {
+        // A new native window (or the first): a sprite of its own, if it can have one.
+        spriteWindow_ = id;
+        serverSprite_ = host::ServerSprite::For(Window);
+        composedKey_ = 0;
+        exposeWatch_.reset();
+        if (serverSprite_) {
+            exposeWatch_ = std::make_unique<ExposeWatch>(this);
+            Window->installEventFilter(exposeWatch_.get());
+        }
+    }
+    return serverSprite_.get();
+}
+
+bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old, const TBox& New) {
+    // Only a plain field with the one shape on it: nothing else there to draw.
+    QWidget* widget = Widget();
+    const auto* shape = dynamic_cast<const TShape*>(&Control);
+    if (!shape || !widget || Controls().size() != 1 || !Caption().empty()) return false;
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window || !window->isExposed()) return false;
+    host::ServerSprite* server = serverSpriteFor(window);
+    if (!server) return false;
+
+    // All in the native window's own pixels. The new place must be whole
+    // pixels there, as it is at scale 1 and 2, for the copy to be Qt's picture.
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPointF offset = widget->mapTo(top, QPoint(0, 0));
+    QPointF at;
+    const QImage* sprite = shape->Sprite(New, ratio, at);
+    if (!sprite) return false;
+    const QPointF deviceAt = (offset + at) * ratio;
+    const QPoint whole(static_cast<int>(std::lround(deviceAt.x())),
+                       static_cast<int>(std::lround(deviceAt.y())));
+    if (std::abs(deviceAt.x() - whole.x()) > 1e-6 || std::abs(deviceAt.y() - whole.y()) > 1e-6)
+        return false;
+    const QRect next(whole, sprite->size());
+    // Where the figure was: every pixel it may have covered, whoever drew it.
+    const QRectF was = shape->Figure(Old);
+    const QRect old = QRectF((offset + was.topLeft()) * ratio, was.size() * ratio).toAlignedRect();
+    // Both inside the plain fill, a pixel clear of the bevel's edge.
+    const QRect fill = inner();
+    const QRectF fillDevice((offset + QPointF(fill.topLeft())) * ratio,
+                            QSizeF(fill.size()) * ratio);
+    const QRect plain(QPoint(static_cast<int>(std::ceil(fillDevice.left())) + 1,
+                             static_cast<int>(std::ceil(fillDevice.top())) + 1),
+                      QPoint(static_cast<int>(std::floor(fillDevice.right())) - 2,
+                             static_cast<int>(std::floor(fillDevice.bottom())) - 2));
+    if (!plain.contains(next) || !plain.contains(old)) return false;
+
+    // The shape over the fill, as Qt's painting composes them, made once.
+    const QColor color = ToQColor(Color(), widget->palette());
+    const std::uint64_t key = (sprite->cacheKey() << 24) ^ color.rgb();
+    if (key != composedKey_) {
+        composed_ = QImage(sprite->size(), QImage::Format_RGB32);
+        composed_.fill(color);
+        QImage figure = *sprite;
+        figure.setDevicePixelRatio(1);
+        QPainter painter(&composed_);
+        painter.drawImage(0, 0, figure);
+        painter.end();
+        composedKey_ = key;
+    }
+    if (!server->SetImage(composed_, composedKey_)) return false;
+
+    QRect uncover[4];
+    const int n = subtract(old, next, uncover);
+    server->Draw(std::span<const QRect>(uncover, static_cast<std::size_t>(n)), color.rgb(),
+                 next.topLeft());
+    // Qt's copy of both places is out of date now.
+    const QRect client = QRectF(QRectF(old.united(next)).topLeft() / ratio - offset,
+                                QRectF(old.united(next)).size() / ratio)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1);
+    stale_ = stale_.united(client);
+    return true;
+}
 
 void TPanel::SetBevelOuter(TBevelCut Value) {
     if (Value == bevelOuter_) return;
@@ -44,6 +178,8 @@ void TPanel::CaptionChanged() {
 
 void TPanel::PaintArea(QPainter& Painter, const QRect& Area) const {
     const QWidget* widget = Widget();
+    // What Qt paints now is up to date in its copy.
+    if (Area.contains(stale_)) stale_ = QRect();
     const QRect client = widget->rect();
     const QPalette& palette = widget->palette();
     Painter.setClipRect(Area);

@@ -66,50 +66,73 @@ void TShape::drawFigure(QPainter& Painter, const QRectF& Figure, const QColor& B
     }
 }
 
-void TShape::Paint(QPainter& Painter, const TBox& Box) const {
-    // Doubles hold these 64-bit values exactly, so nothing here can overflow.
+namespace {
+
+// The figure's rectangle in Box: a circle in the centred square of the
+// shorter side. Doubles hold the 64-bit values exactly, so nothing overflows.
+QRectF figureIn(const TBox& Box, TShapeType Shape) {
     double left = static_cast<double>(Box.Left), top = static_cast<double>(Box.Top);
     double width = static_cast<double>(Box.Right - Box.Left);
     double height = static_cast<double>(Box.Bottom - Box.Top);
-    if (shape_ == stCircle) {
+    if (Shape == stCircle) {
         const double side = std::min(width, height);
         left += (width - side) / 2;
         top += (height - side) / 2;
         width = height = side;
     }
-    if (width < 1 || height < 1) return;
+    return {left, top, width, height};
+}
 
+}  // namespace
+
+QRectF TShape::Figure(const TBox& Box) const { return figureIn(Box, shape_); }
+
+const QImage* TShape::Sprite(const TBox& Box, qreal Ratio, QPointF& TopLeft) const {
+    const QRectF figure = figureIn(Box, shape_);
+    const double width = figure.width(), height = figure.height();
+    if (width < 1 || height < 1) return nullptr;
+    if (width * Ratio > kMaxSpriteSide || height * Ratio > kMaxSpriteSide) return nullptr;
+    TopLeft = figure.topLeft();
     const QPalette& palette = Parent()->Widget()->palette();
     const QColor brush = ToQColor(brushColor_, palette), pen = ToQColor(penColor_, palette);
-    const qreal ratio = Painter.device() ? Painter.device()->devicePixelRatio() : 1.0;
-    if (width * ratio > kMaxSpriteSide || height * ratio > kMaxSpriteSide) {
-        drawFigure(Painter, QRectF(left, top, width, height), brush, pen, penWidth_);
-        return;
-    }
     // The figure is rasterised once into an image with transparent corners and
     // then only copied: an aliased ellipse costs far more than a blit, and the
     // pixels are the same at every whole-pixel position.
-    const SpriteKey key{width, height, ratio, brush.rgba(), pen.rgba(), penWidth_, shape_};
+    const SpriteKey key{width, height, Ratio, brush.rgba(), pen.rgba(), penWidth_, shape_};
     if (sprite_.isNull() || !(key == spriteKey_)) {
         // Drawn in device pixels with a pen of whole device pixels: a pen of
         // 1.5 pixels at a scale of 1.5 would be one pixel thick on some sides
         // and two on others. The image stays within the box's device pixels.
-        const auto devicePixels = [ratio](double Length) {
-            return std::max(1, static_cast<int>(std::floor(Length * ratio + 1e-6)));
+        const auto devicePixels = [Ratio](double Length) {
+            return std::max(1, static_cast<int>(std::floor(Length * Ratio + 1e-6)));
         };
         const int deviceWidth = devicePixels(width), deviceHeight = devicePixels(height);
         const int devicePen =
-            penWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(penWidth_ * ratio))) : 0;
+            penWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(penWidth_ * Ratio))) : 0;
         sprite_ = QImage(deviceWidth, deviceHeight, QImage::Format_ARGB32_Premultiplied);
         sprite_.fill(Qt::transparent);
         {
             QPainter painter(&sprite_);
             drawFigure(painter, QRectF(0, 0, deviceWidth, deviceHeight), brush, pen, devicePen);
         }
-        sprite_.setDevicePixelRatio(ratio);
+        sprite_.setDevicePixelRatio(Ratio);
         spriteKey_ = key;
     }
-    Painter.drawImage(QPointF(left, top), sprite_);
+    return &sprite_;
+}
+
+void TShape::Paint(QPainter& Painter, const TBox& Box) const {
+    const qreal ratio = Painter.device() ? Painter.device()->devicePixelRatio() : 1.0;
+    QPointF topLeft;
+    if (const QImage* sprite = Sprite(Box, ratio, topLeft)) {
+        Painter.drawImage(topLeft, *sprite);
+        return;
+    }
+    const QRectF figure = figureIn(Box, shape_);
+    if (figure.width() < 1 || figure.height() < 1) return;
+    const QPalette& palette = Parent()->Widget()->palette();
+    drawFigure(Painter, figure, ToQColor(brushColor_, palette), ToQColor(penColor_, palette),
+               penWidth_);
 }
 
 }  // namespace platform

@@ -27,6 +27,13 @@ class TShape : public TGraphicControl {
     void SetPenWidth(int Value);
 
     void Paint(QPainter& Painter, const TBox& Box) const override;
+    // The figure for Box at the scale Ratio as Paint copies it: an image in
+    // device pixels with transparent corners, and its top-left in the parent's
+    // client coordinates. Null where the figure is empty, or so large that it
+    // is drawn directly instead.
+    const QImage* Sprite(const TBox& Box, qreal Ratio, QPointF& TopLeft) const;
+    // Where the figure lies in Box, in the parent's client coordinates.
+    QRectF Figure(const TBox& Box) const;
 
   private:
     void drawFigure(QPainter& Painter, const QRectF& Figure, const QColor& Brush, const QColor& Pen,

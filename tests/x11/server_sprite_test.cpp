@@ -1,0 +1,168 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
+// The shape's frames drawn by the X server, on a real X server: what is on the
+// screen is what Qt's own painting gives, pixel for pixel, at every place in a
+// table (inside the field, on the bevel, cut by the field's edge), after a new
+// colour, an exposure, minimising and restoring, and a move; and the server
+// draws where it should. Run by server_sprite_test.sh at scales 1, 1.5 and 2.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tests/form1_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class ServerSprite : public Form1Fixture {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        Form1Fixture::SetUp();
+        // The timer is left out: the test moves the shape itself.
+        form->Timer1->SetEnabled(false);
+        show();
+        ASSERT_TRUE(test_support::WaitForFramesDone());
+    }
+
+    // The window's pixels as the X server has them.
+    QImage onScreen() const {
+        QWidget* window = form->Widget();
+        return window->screen()
+            ->grabWindow(window->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The window's pixels once Qt has painted the field itself.
+    QImage paintedByQt() const {
+        form->Panel1->Widget()->repaint();
+        return onScreen();
+    }
+
+    void moveShape(int Left, int Top) {
+        form->Shape1->SetBounds(Left, Top, 65, 65);
+        ASSERT_TRUE(test_support::WaitForFramesDone());
+    }
+
+    static double scale() {
+        const char* factor = std::getenv("QT_SCALE_FACTOR");
+        return factor ? std::atof(factor) : 1.0;
+    }
+
+    // The pixels that differ, with the first of them named.
+    static std::string differences(const QImage& A, const QImage& B) {
+        if (A.size() != B.size()) return "sizes differ";
+        int count = 0;
+        std::string first;
+        for (int y = 0; y < A.height(); ++y) {
+            for (int x = 0; x < A.width(); ++x) {
+                if (A.pixel(x, y) == B.pixel(x, y)) continue;
+                if (!count++) first = " first at " + std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+        return count ? std::to_string(count) + " pixels" + first : "";
+    }
+};
+
+// Places of the 65 x 65 circle in the 705 x 385 field: well inside (the
+// server draws there where the place is whole device pixels), on the bevel,
+// and cut by each edge (Qt paints those).
+struct Place {
+    int left, top;
+    bool inside;
+};
+const Place kPlaces[] = {
+    {256, 288, true},  {10, 10, true},    {3, 100, true},   {636, 317, true},
+    {101, 57, true},   {0, 100, false},   {-20, 40, false}, {680, 100, false},
+    {300, 350, false}, {300, -30, false}, {2, 2, true},     {1, 1, false},
+};
+
+TEST_F(ServerSprite, EveryPlaceShowsWhatQtPaints) {
+    const double s = scale();
+    for (const Place& place : kPlaces) {
+        const std::uint64_t before = form->Panel1->ServerFrames();
+        moveShape(place.left, place.top);
+        const QImage shown = onScreen();
+        // The server draws at whole device pixels: every place at scale 1 and
+        // 2, even ones at 1.5 (the field stands at 8, 8).
+        const bool whole =
+            std::abs(std::round((8 + place.left) * s) - (8 + place.left) * s) < 1e-9 &&
+            std::abs(std::round((8 + place.top) * s) - (8 + place.top) * s) < 1e-9;
+        const std::uint64_t drawn = form->Panel1->ServerFrames() - before;
+        // A place is drawn by the server when both it and the one before are
+        // inside; the table goes inside -> inside often enough.
+        if (!place.inside || !whole) {
+            EXPECT_EQ(drawn, 0u) << place.left << "," << place.top;
+        }
+        EXPECT_EQ(differences(shown, paintedByQt()), "") << place.left << "," << place.top;
+    }
+}
+
+TEST_F(ServerSprite, IsUsedInsideTheField) {
+    // A run of moves inside the field, each two device pixels at any scale.
+    const std::uint64_t before = form->Panel1->ServerFrames();
+    for (int i = 0; i < 10; ++i) moveShape(100 + 2 * i, 100 + 2 * i);
+    EXPECT_EQ(form->Panel1->ServerFrames() - before, 10u);
+    EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
+}
+
+TEST_F(ServerSprite, NewColoursAreDrawnToo) {
+    moveShape(120, 120);
+    form->Shape1->SetBrushColor(platform::RGBColor(200, 0, 0));
+    ASSERT_TRUE(test_support::WaitForFramesDone());
+    moveShape(124, 120);
+    form->Shape1->SetPenColor(platform::RGBColor(255, 255, 0));
+    form->Shape1->SetPenWidth(3);
+    ASSERT_TRUE(test_support::WaitForFramesDone());
+    form->Panel1->SetColor(platform::RGBColor(0, 255, 0));
+    ASSERT_TRUE(test_support::WaitForFramesDone());
+    moveShape(130, 124);
+    test_support::spin(50);
+    EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
+}
+
+// Qt's copy of the window still has the circle where Qt last painted it: an
+// exposure must not bring that back.
+TEST_F(ServerSprite, AnExposureShowsNoOldCircle) {
+    for (int i = 0; i < 20; ++i) moveShape(100 + 10 * i, 120);
+    QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    const QPoint at = form->Panel1->Widget()->mapToGlobal(QPoint(50, 50));
+    cover.setGeometry(at.x(), at.y(), 500, 250);
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    test_support::spin(100);
+    cover.hide();
+    // The field is exposed again and painted from what Qt holds.
+    test_support::spin(200);
+    const QImage shown = onScreen();
+    EXPECT_EQ(differences(shown, paintedByQt()), "");
+}
+
+TEST_F(ServerSprite, MinimisedRestoredAndMovedShowsWhatQtPaints) {
+    for (int i = 0; i < 20; ++i) moveShape(100 + 6 * i, 100 + 4 * i);
+    QWidget* window = form->Widget();
+    window->showMinimized();
+    ASSERT_TRUE(
+        test_support::waitFor([window] { return !window->windowHandle()->isExposed(); }, 2000));
+    window->showNormal();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    test_support::spin(200);
+    EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
+    for (int i = 0; i < 10; ++i) moveShape(300 - 6 * i, 200);
+    form->SetBounds(form->Left() + 40, form->Top() + 30, form->Width(), form->Height());
+    test_support::spin(200);
+    for (int i = 0; i < 10; ++i) moveShape(240 + 4 * i, 200);
+    EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
+}
+
+}  // namespace
