@@ -38,7 +38,9 @@ for property in _KDE_NET_WM_DESKTOP_FILE _GTK_APPLICATION_ID; do
 done
 echo "desktop entry named: org.tivolan.tivolan"
 
-# xprop cuts long properties short unless told a length.
+# The icon comes just after the first frame. xprop cuts long properties
+# short unless told a length.
+xs_wait_until 5 sh -c "xprop -id $window _NET_WM_ICON | grep -q '='" || fail "no _NET_WM_ICON"
 icons=$(xprop -len 100000000 -id "$window" -notype 32c _NET_WM_ICON | python3 "$(dirname "$0")/icon_pixels.py") ||
     fail "window icon: $icons"
 echo "_NET_WM_ICON: $icons"
