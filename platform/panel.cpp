@@ -140,7 +140,7 @@ bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old
 
     // The shape over the fill, as Qt's painting composes them, made once.
     const QColor color = ToQColor(Color(), widget->palette());
-    const std::uint64_t key = (sprite->cacheKey() << 24) ^ color.rgb();
+    const std::uint64_t key = (static_cast<std::uint64_t>(sprite->cacheKey()) << 24) ^ color.rgb();
     if (key != composedKey_) {
         composed_ = QImage(sprite->size(), QImage::Format_RGB32);
         composed_.fill(color);
