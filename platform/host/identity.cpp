@@ -60,7 +60,9 @@ bool installedInATheme(const std::string& Name) {
 class IconAfterFirstFrame final : public QObject {
   public:
     IconAfterFirstFrame(QString IconName, QString FallbackImages)
-        : iconName_(std::move(IconName)), fallbackImages_(std::move(FallbackImages)) {
+        : QObject(qGuiApp),  // goes with the application if no window ever shows
+          iconName_(std::move(IconName)),
+          fallbackImages_(std::move(FallbackImages)) {
         qGuiApp->installEventFilter(this);
     }
 
