@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // Measurement without any toolkit: tick times, paints, CPU of the process and
-// of the X server, start-up, peak memory; shared by the Qt probe and by the
-// plain Xlib floor program. Built only into the benchmark binaries.
+// of the X server, start-up, memory; shared by the Qt probe, the FLTK peer and
+// the plain Xlib floor program. Built only into the benchmark binaries.
 #pragma once
 
 #include <dirent.h>
@@ -76,6 +76,25 @@ inline double rssMb(const char* which = "VmHWM:") {
         in.ignore(1 << 20, '\n');
     }
     return 0;
+}
+
+// The memory of this process that no other process shares (USS): Private_Clean
+// plus Private_Dirty of /proc/self/smaps_rollup, in MB; with `only`, that one
+// of the two. 0 if unknown. Clean pages of a library count as private only
+// while no other process maps them; the dirty ones are this process's own.
+inline double privateMb(const char* only = nullptr) {
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string key;
+    double sum = 0;
+    while (in >> key) {
+        if (only ? key == only : key == "Private_Clean:" || key == "Private_Dirty:") {
+            double kb = 0;
+            in >> kb;
+            sum += kb;
+        }
+        in.ignore(1 << 20, '\n');
+    }
+    return sum / 1024.0;
 }
 
 // The tick interval to set, from TIVOLAN_BENCH_INTERVAL_MS (5 when unset).
@@ -167,15 +186,19 @@ class Recorder {
         const double drift = span - (ticks_ > 1 ? static_cast<double>(ticks_ - 1) * interval : 0);
         const std::int64_t t0 = envInt("TIVOLAN_BENCH_T0", 0);
         const double startup = t0 ? ms(firstPaint_ - t0) : 0;
+        // Memory while moving, at the end of the measurement, after the CPU.
+        const double rss = rssMb("VmRSS:");
+        const double uss = privateMb(), dirty = privateMb("Private_Dirty:");
 
-        char line[512];
+        char line[640];
         std::snprintf(line, sizeof line,
                       "ticks_per_s=%.2f p50_ms=%.3f p99_ms=%.3f max_ms=%.3f drift_ms=%.2f "
                       "cpu_pct=%.3f x_cpu_pct=%.3f paints_per_s=%.2f startup_ms=%.2f "
-                      "peak_rss_mb=%.2f rss_growth_mb=%.2f\n",
+                      "peak_rss_mb=%.2f rss_growth_mb=%.2f rss_mb=%.2f uss_mb=%.2f "
+                      "private_dirty_mb=%.2f\n",
                       static_cast<double>(ticks_) / seconds, at(0.5), at(0.99), ms(maxGap_), drift,
                       cpu, xcpu, static_cast<double>(paints_) / seconds, startup, rssMb(),
-                      rssMb("VmRSS:") - startRss_);
+                      rss - startRss_, rss, uss, dirty);
         if (const char* out = std::getenv("TIVOLAN_BENCH_OUT")) {
             if (FILE* f = std::fopen(out, "w")) {
                 std::fputs(line, f);
