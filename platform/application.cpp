@@ -23,6 +23,7 @@
 
 #include "platform/form.h"
 #include "platform/host/descriptor_reserve.h"
+#include "platform/host/font_warm_up.h"
 #include "platform/host/frame_host.h"
 #include "platform/host/session_bus.h"
 #include "platform/host/startup_check.h"
@@ -167,6 +168,8 @@ void passOnHeldMessages() {
 
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
     prepareForQt(argc, argv);
+    // Fontconfig is read meanwhile, after the checks have counted descriptors.
+    const host::FontConfigWarmUp fonts;
     auto qt = openDisplay(argc, argv);
     passOnHeldMessages();
     return qt;

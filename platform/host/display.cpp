@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdlib>
+#include <string>
 
 namespace platform::host {
 
@@ -30,17 +31,43 @@ std::uint32_t X11Window(const QWindow* Window) {
 std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
                                     std::initializer_list<std::string_view> Names,
                                     bool OnlyIfExists) {
+    // Atoms live as long as the server: those of Qt's connection are asked
+    // once, so that a request made in the middle of start-up waits for none.
+    struct Known {
+        std::string name;
+        bool onlyIfExists;
+        std::uint32_t atom;
+    };
+    static std::vector<Known> known;
+    const bool cached = Connection == X11Connection();
+    const auto find = [&](std::string_view Name) -> const Known* {
+        for (const Known& k : known)
+            if (k.name == Name && k.onlyIfExists == OnlyIfExists) return &k;
+        return nullptr;
+    };
     std::vector<xcb_intern_atom_cookie_t> cookies;
     cookies.reserve(Names.size());
-    for (const std::string_view name : Names)
+    for (const std::string_view name : Names) {
+        if (cached && find(name)) continue;
         cookies.push_back(xcb_intern_atom(Connection, OnlyIfExists ? 1 : 0,
                                           static_cast<std::uint16_t>(name.size()), name.data()));
+    }
     std::vector<std::uint32_t> atoms;
     atoms.reserve(Names.size());
-    for (const xcb_intern_atom_cookie_t cookie : cookies) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(Connection, cookie, nullptr);
-        atoms.push_back(reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE});
+    std::size_t next = 0;
+    for (const std::string_view name : Names) {
+        if (const Known* k = cached ? find(name) : nullptr) {
+            atoms.push_back(k->atom);
+            continue;
+        }
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(Connection, cookies[next++], nullptr);
+        const std::uint32_t atom = reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
         std::free(reply);
+        atoms.push_back(atom);
+        // A name the server did not know may become one later: not kept.
+        if (cached && atom != XCB_ATOM_NONE)
+            known.push_back({std::string(name), OnlyIfExists, atom});
     }
     return atoms;
 }

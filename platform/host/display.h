@@ -27,7 +27,8 @@ xcb_connection_t* X11Connection();
 std::uint32_t X11Window(const QWindow* Window);
 
 // The atoms of Names in one round trip, in order; 0 (None) for a name the
-// server does not know, or, unless OnlyIfExists, could not intern.
+// server does not know, or, unless OnlyIfExists, could not intern. Those of
+// Qt's connection are remembered: asked again, they cost no round trip.
 std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
                                     std::initializer_list<std::string_view> Names,
                                     bool OnlyIfExists = false);

@@ -1,0 +1,27 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
+// Fontconfig's start, moved off the path to the first frame.
+#pragma once
+
+#include <thread>
+
+namespace platform::host {
+
+// Fontconfig reads its configuration, dozens of XML files, when a font is
+// first asked for: several milliseconds in the middle of building the first
+// window. Made before Qt starts, this reads it on a thread of its own while Qt
+// connects to the display; Qt then finds it read. Fontconfig is the one Qt
+// loaded, found at run time: where there is none, nothing is done.
+class FontConfigWarmUp {
+  public:
+    FontConfigWarmUp();
+    // Waits for the thread: by then long done.
+    ~FontConfigWarmUp();
+    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+
+  private:
+    std::thread thread_;
+};
+
+}  // namespace platform::host
