@@ -108,10 +108,12 @@ TEST_F(ServerSprite, EveryPlaceShowsWhatQtPaints) {
 }
 
 TEST_F(ServerSprite, IsUsedInsideTheField) {
-    // A run of moves inside the field, each two device pixels at any scale.
+    // A run of moves inside the field, each two device pixels at any scale;
+    // on a server whose pixels are not Qt's (16 bits deep), Qt paints them.
+    const bool usable = !std::getenv("SERVER_SPRITE_UNUSABLE");
     const std::uint64_t before = form->Panel1->ServerFrames();
     for (int i = 0; i < 10; ++i) moveShape(100 + 2 * i, 100 + 2 * i);
-    EXPECT_EQ(form->Panel1->ServerFrames() - before, 10u);
+    EXPECT_EQ(form->Panel1->ServerFrames() - before, usable ? 10u : 0u);
     EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
 }
 

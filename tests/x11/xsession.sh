@@ -27,12 +27,12 @@ trap xs_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts Xvfb on a free display and exports DISPLAY. The screen measures
-# $1 (WIDTHxHEIGHT), 1280x1024 if not given.
+# $1 (WIDTHxHEIGHT), 1280x1024 if not given, $2 bits deep (24 if not given).
 xs_start_x() {
     local fifo="$XS_TMP/displayfd"
     rm -f "$fifo"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -noreset -nolisten tcp 3>"$fifo" \
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x${2:-24}" -noreset -nolisten tcp 3>"$fifo" \
         >"$XS_TMP/xvfb.log" 2>&1 &
     XS_PIDS+=($!)
     local number
