@@ -111,20 +111,24 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     if (previousHandler) previousHandler(type, context, text);
 }
 
-// A long text given up must give its memory back. glibc raises the size from
-// which a block gets pages of its own each time such a block is freed, up to
-// 32 MB, so the next long text would stay in the heap once freed; fixing the
-// size at its start value keeps every large block apart and returned on free.
-void returnLargeBlocksWhenFreed() {
+// The heap holds no more than the program uses. A long text given up must
+// give its memory back: glibc raises the size from which a block gets pages of
+// its own each time such a block is freed, up to 32 MB, so the next long text
+// would stay in the heap once freed; fixing the size at its start value keeps
+// every large block apart and returned on free.
+void keepTheHeapSmall() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // One arena for all threads: Qt's event reader and the start-up threads
+    // allocate little, and each arena of their own would keep pages.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
 // Before Qt: what ends start-up with one line, and the settings Qt reads as
 // it starts.
 void prepareForQt(int& argc, char** argv) {
-    returnLargeBlocksWhenFreed();
+    keepTheHeapSmall();
     programName = QCoreApplication::applicationName().toStdString();
     if (programName.empty() && argc > 0 && argv[0])
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();

@@ -3,7 +3,9 @@
 // Fontconfig's start, moved off the path to the first frame.
 #pragma once
 
-#include <thread>
+#include <pthread.h>
+
+#include <cstddef>
 
 namespace platform::host {
 
@@ -15,13 +17,15 @@ namespace platform::host {
 class FontConfigWarmUp {
   public:
     FontConfigWarmUp();
-    // Waits for the thread: by then long done.
+    // Waits for the thread, by then long done, and gives its stack back.
     ~FontConfigWarmUp();
     FontConfigWarmUp(const FontConfigWarmUp&) = delete;
     FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
 
   private:
-    std::thread thread_;
+    pthread_t thread_{};
+    bool running_ = false;
+    void* stack_ = nullptr;
 };
 
 }  // namespace platform::host
