@@ -5,6 +5,8 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QSurface>
 #include <QWindow>
 #include <cmath>
 
@@ -26,6 +28,8 @@ class PanelWidget final : public QWidget {
     void paintEvent(QPaintEvent* Event) override {
         QPainter painter(this);
         panel_->PaintArea(painter, Event->rect());
+        painter.end();
+        panel_->Repainted(Event->region());
     }
 
   private:
@@ -91,7 +95,7 @@ host::ServerSprite* TPanel::serverSpriteFor(QWindow* Window) {
         // A new native window (or the first): a sprite of its own, if it can have one.
         spriteWindow_ = id;
         serverSprite_ = host::ServerSprite::For(Window);
-        composedKey_ = 0;
+        composed_ = QImage();
         exposeWatch_.reset();
         if (serverSprite_) {
             exposeWatch_ = std::make_unique<ExposeWatch>(this);
@@ -108,7 +112,10 @@ bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old
     if (!shape || !widget || Controls().size() != 1 || !Caption().empty()) return false;
     QWidget* top = widget->window();
     QWindow* window = top->windowHandle();
-    if (!window || !window->isExposed()) return false;
+    // A window that Qt composes on the GPU presents its whole picture at each
+    // flush, over whatever the server drew.
+    if (!window || !window->isExposed() || window->surfaceType() != QSurface::RasterSurface)
+        return false;
     host::ServerSprite* server = serverSpriteFor(window);
     if (!server) return false;
 
@@ -132,16 +139,25 @@ bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old
     const QRect fill = inner();
     const QRectF fillDevice((offset + QPointF(fill.topLeft())) * ratio,
                             QSizeF(fill.size()) * ratio);
-    const QRect plain(QPoint(static_cast<int>(std::ceil(fillDevice.left())) + 1,
-                             static_cast<int>(std::ceil(fillDevice.top())) + 1),
-                      QPoint(static_cast<int>(std::floor(fillDevice.right())) - 2,
-                             static_cast<int>(std::floor(fillDevice.bottom())) - 2));
+    // Within the window and what X11 coordinates can name, too.
+    const QRect plain = QRect(QPoint(static_cast<int>(std::ceil(fillDevice.left())) + 1,
+                                     static_cast<int>(std::ceil(fillDevice.top())) + 1),
+                              QPoint(static_cast<int>(std::floor(fillDevice.right())) - 2,
+                                     static_cast<int>(std::floor(fillDevice.bottom())) - 2))
+                            .intersected(QRect(QPoint(0, 0), top->size() * ratio))
+                            .intersected(QRect(0, 0, 32767, 32767));
     if (!plain.contains(next) || !plain.contains(old)) return false;
+    // Nothing of Qt's stands over either place: no sibling or parent clips it.
+    const QRect client = QRectF(QRectF(old.united(next)).topLeft() / ratio - offset,
+                                QRectF(old.united(next)).size() / ratio)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1);
+    if (!QRegion(client).subtracted(widget->visibleRegion()).isEmpty()) return false;
 
     // The shape over the fill, as Qt's painting composes them, made once.
     const QColor color = ToQColor(Color(), widget->palette());
-    const std::uint64_t key = (static_cast<std::uint64_t>(sprite->cacheKey()) << 24) ^ color.rgb();
-    if (key != composedKey_) {
+    if (sprite->cacheKey() != composedSprite_ || color.rgb() != composedFill_ ||
+        composed_.isNull()) {
         composed_ = QImage(sprite->size(), QImage::Format_RGB32);
         composed_.fill(color);
         QImage figure = *sprite;
@@ -149,21 +165,34 @@ bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old
         QPainter painter(&composed_);
         painter.drawImage(0, 0, figure);
         painter.end();
-        composedKey_ = key;
+        composedSprite_ = sprite->cacheKey();
+        composedFill_ = color.rgb();
+        ++composedGeneration_;
     }
-    if (!server->SetImage(composed_, composedKey_)) return false;
+    if (!server->SetImage(composed_, composedGeneration_)) return false;
 
     QRect uncover[4];
     const int n = subtract(old, next, uncover);
     server->Draw(std::span<const QRect>(uncover, static_cast<std::size_t>(n)), color.rgb(),
                  next.topLeft());
     // Qt's copy of both places is out of date now.
-    const QRect client = QRectF(QRectF(old.united(next)).topLeft() / ratio - offset,
-                                QRectF(old.united(next)).size() / ratio)
-                             .toAlignedRect()
-                             .adjusted(-1, -1, 1, 1);
     stale_ = stale_.united(client);
     return true;
+}
+
+void TPanel::Repainted(const QRegion& Region) const {
+    // What Qt painted is up to date in its copy; its region, not its bounds.
+    if (!stale_.isEmpty() && QRegion(stale_).subtracted(Region).isEmpty()) stale_ = QRect();
+}
+
+void TPanel::BoundsChanged(const TBox& Old) {
+    // Qt moves an opaque widget by copying its own pixels: those of the
+    // places the server drew over are painted anew first.
+    if (QWidget* widget = Widget(); widget && !stale_.isEmpty()) {
+        widget->repaint(stale_);
+        stale_ = QRect();
+    }
+    TWinControl::BoundsChanged(Old);
 }
 
 void TPanel::SetBevelOuter(TBevelCut Value) {
@@ -178,8 +207,6 @@ void TPanel::CaptionChanged() {
 
 void TPanel::PaintArea(QPainter& Painter, const QRect& Area) const {
     const QWidget* widget = Widget();
-    // What Qt paints now is up to date in its copy.
-    if (Area.contains(stale_)) stale_ = QRect();
     const QRect client = widget->rect();
     const QPalette& palette = widget->palette();
     Painter.setClipRect(Area);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
 #include <memory>
 
@@ -28,12 +29,15 @@ class TPanel : public TWinControl {
 
     // Paints Area of the client: every pixel in it, so painting is opaque.
     void PaintArea(QPainter& Painter, const QRect& Area) const;
+    // Qt has painted Region of the client into its copy of the window.
+    void Repainted(const QRegion& Region) const;
 
     // The frames the X server drew for the panel's shape, not Qt.
     std::uint64_t ServerFrames() const { return serverSprite_ ? serverSprite_->Frames() : 0; }
 
   protected:
     void CaptionChanged() override;
+    void BoundsChanged(const TBox& Old) override;
     bool PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old,
                              const TBox& New) override;
 
@@ -50,7 +54,9 @@ class TPanel : public TWinControl {
     std::unique_ptr<QObject> exposeWatch_;
     WId spriteWindow_ = 0;  // the native window serverSprite_ draws in; 0 none tried
     QImage composed_;
-    std::uint64_t composedKey_ = 0;
+    qint64 composedSprite_ = 0;  // the shape's image composed_ was made from
+    QRgb composedFill_ = 0;
+    std::uint64_t composedGeneration_ = 0;  // one for each composed_ made
     // Where the server drew since Qt last painted there (client coordinates):
     // Qt's own copy of those pixels is out of date, and is painted anew
     // before Qt shows it again.

@@ -33,6 +33,7 @@ std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
                                     bool OnlyIfExists) {
     // Atoms live as long as the server: those of Qt's connection are asked
     // once, so that a request made in the middle of start-up waits for none.
+    // Only the main thread uses Qt's connection, and one display at a time.
     struct Known {
         std::string name;
         bool onlyIfExists;
@@ -45,19 +46,25 @@ std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
             if (k.name == Name && k.onlyIfExists == OnlyIfExists) return &k;
         return nullptr;
     };
+    // Each name is looked up once, before any is asked for.
+    std::vector<std::uint32_t> found;  // the atom remembered, or 0
     std::vector<xcb_intern_atom_cookie_t> cookies;
+    found.reserve(Names.size());
     cookies.reserve(Names.size());
     for (const std::string_view name : Names) {
-        if (cached && find(name)) continue;
-        cookies.push_back(xcb_intern_atom(Connection, OnlyIfExists ? 1 : 0,
-                                          static_cast<std::uint16_t>(name.size()), name.data()));
+        const Known* k = cached ? find(name) : nullptr;
+        found.push_back(k ? k->atom : 0);
+        if (!found.back())
+            cookies.push_back(xcb_intern_atom(Connection, OnlyIfExists ? 1 : 0,
+                                              static_cast<std::uint16_t>(name.size()),
+                                              name.data()));
     }
     std::vector<std::uint32_t> atoms;
     atoms.reserve(Names.size());
-    std::size_t next = 0;
+    std::size_t next = 0, i = 0;
     for (const std::string_view name : Names) {
-        if (const Known* k = cached ? find(name) : nullptr) {
-            atoms.push_back(k->atom);
+        if (const std::uint32_t remembered = found[i++]) {
+            atoms.push_back(remembered);
             continue;
         }
         xcb_intern_atom_reply_t* reply =
@@ -66,7 +73,7 @@ std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
         std::free(reply);
         atoms.push_back(atom);
         // A name the server did not know may become one later: not kept.
-        if (cached && atom != XCB_ATOM_NONE)
+        if (cached && atom != XCB_ATOM_NONE && !find(name))
             known.push_back({std::string(name), OnlyIfExists, atom});
     }
     return atoms;

@@ -3,7 +3,11 @@
 #include "font_warm_up.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace platform::host {
 
@@ -18,7 +22,15 @@ constexpr std::size_t kStackBytes = 1 << 20;
 using Init = int (*)();
 
 void* warmUp(void* Function) {
+    // The configuration's numbers are read in the C locale of this thread's
+    // own: QCoreApplication sets the process's locale meanwhile.
+    const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (c) uselocale(c);
     reinterpret_cast<Init>(Function)();
+    if (c) {
+        uselocale(LC_GLOBAL_LOCALE);
+        freelocale(c);
+    }
     return nullptr;
 }
 
@@ -26,13 +38,21 @@ void* warmUp(void* Function) {
 
 FontConfigWarmUp::FontConfigWarmUp() {
     // FcInit from the fontconfig that Qt Gui links: no library of our own.
-    // Fontconfig makes its one configuration atomically, so Qt asking for it
-    // meanwhile costs nothing more than now.
+    // Fontconfig installs its configuration atomically: should Qt ask for one
+    // before this is done, it reads one of its own, as it would without this.
+    // Qt's X11 start takes DESKTOP_STARTUP_ID out of the environment while
+    // fontconfig reads its variables there; where it is set (a start from a
+    // desktop's launcher), nothing is done.
+    if (std::getenv("DESKTOP_STARTUP_ID")) return;
     void* init = dlsym(RTLD_DEFAULT, "FcInit");
     if (!init) return;
-    void* stack = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED) return;
+    // The stack with a guard page below it.
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* mapping = mmap(nullptr, kStackBytes + page, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED) return;
+    mprotect(mapping, page, PROT_NONE);
+    void* stack = static_cast<char*>(mapping) + page;
     pthread_attr_t attributes;
     bool started = false;
     if (pthread_attr_init(&attributes) == 0) {
@@ -42,17 +62,18 @@ FontConfigWarmUp::FontConfigWarmUp() {
     }
     // No thread to be had: Qt reads the configuration when it needs it.
     if (!started) {
-        munmap(stack, kStackBytes);
+        munmap(mapping, kStackBytes + page);
         return;
     }
-    stack_ = stack;
+    stack_ = mapping;
+    stackBytes_ = kStackBytes + page;
     running_ = true;
 }
 
 FontConfigWarmUp::~FontConfigWarmUp() {
     if (!running_) return;
     pthread_join(thread_, nullptr);
-    munmap(stack_, kStackBytes);
+    munmap(stack_, stackBytes_);
 }
 
 }  // namespace platform::host

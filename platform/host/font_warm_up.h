@@ -13,7 +13,8 @@ namespace platform::host {
 // first asked for: several milliseconds in the middle of building the first
 // window. Made before Qt starts, this reads it on a thread of its own while Qt
 // connects to the display; Qt then finds it read. Fontconfig is the one Qt
-// loaded, found at run time: where there is none, nothing is done.
+// loaded, found at run time: where there is none, nothing is done, and
+// nothing where a desktop's launcher gave a start-up id (see the source).
 class FontConfigWarmUp {
   public:
     FontConfigWarmUp();
@@ -25,7 +26,8 @@ class FontConfigWarmUp {
   private:
     pthread_t thread_{};
     bool running_ = false;
-    void* stack_ = nullptr;
+    void* stack_ = nullptr;  // its mapping, guard page included
+    std::size_t stackBytes_ = 0;
 };
 
 }  // namespace platform::host

@@ -31,7 +31,7 @@ bool pixelsAsQtLaysThemOut(xcb_connection_t* c, xcb_window_t Window) {
     if (!fits) return false;
     bool found = false;
     for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-        if (f.data->depth == 24) found = f.data->bits_per_pixel == 32;
+        if (f.data->depth == 24) found = f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
     if (!found) return false;
     for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s)) {
         for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d)) {
@@ -64,6 +64,8 @@ ServerSprite::ServerSprite(xcb_connection_t* Connection, std::uint32_t Window)
 }
 
 ServerSprite::~ServerSprite() {
+    // Qt's connection may be gone already, with everything made on it.
+    if (X11Connection() != connection_) return;
     freePixmap();
     xcb_free_gc(connection_, gc_);
     xcb_flush(connection_);
@@ -89,7 +91,10 @@ bool ServerSprite::SetImage(const QImage& Image, std::uint64_t Key) {
         return false;
     }
     // In bands, each well within the server's largest request.
-    const std::uint32_t maxBytes = xcb_get_maximum_request_length(connection_) * 4 - 64;
+    const std::uint64_t maxBytes =
+        std::min<std::uint64_t>(std::uint64_t{xcb_get_maximum_request_length(connection_)} * 4,
+                                std::uint64_t{1} << 24) -
+        64;
     const auto rowBytes = static_cast<std::uint32_t>(Image.bytesPerLine());
     const int rowsPerBand = std::max<int>(1, static_cast<int>(maxBytes / rowBytes));
     for (int y = 0; y < Image.height(); y += rowsPerBand) {

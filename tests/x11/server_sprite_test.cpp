@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/form1_fixture.h"
@@ -46,6 +47,24 @@ class ServerSprite : public Form1Fixture {
     QImage paintedByQt() const {
         form->Panel1->Widget()->repaint();
         return onScreen();
+    }
+
+    // Waits (up to 2 s) for Qt to paint the field: after an exposure, the
+    // places the server drew over are painted anew. False if it never did.
+    bool waitForFieldPaint(const std::function<void()>& Cause) {
+        struct Count final : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* Event) override {
+                if (Event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } count;
+        form->Panel1->Widget()->installEventFilter(&count);
+        Cause();
+        const bool painted = test_support::waitFor([&count] { return count.paints > 0; }, 2000);
+        form->Panel1->Widget()->removeEventFilter(&count);
+        test_support::spin(20);
+        return painted;
     }
 
     void moveShape(int Left, int Top) {
@@ -117,6 +136,28 @@ TEST_F(ServerSprite, IsUsedInsideTheField) {
     EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
 }
 
+// Each new colour reaches the server, however many images the process has
+// made between two (the composed image was once known by a key that repeated
+// every 256 images).
+TEST_F(ServerSprite, EveryNewColourReachesTheScreen) {
+    // Colours every screen depth shows exactly.
+    const QColor colours[] = {QColor(255, 0, 0), QColor(0, 0, 255)};
+    QWidget* window = form->Widget();
+    for (int i = 0; i < 300; ++i) {
+        const QColor colour = colours[i % 2];
+        form->Shape1->SetBrushColor(platform::RGBColor(static_cast<std::uint8_t>(colour.red()),
+                                                       static_cast<std::uint8_t>(colour.green()),
+                                                       static_cast<std::uint8_t>(colour.blue())));
+        const int left = 100 + 2 * (i % 50);
+        moveShape(left, 100);
+        const QPoint centre = form->Panel1->Widget()->mapTo(window, QPoint(left + 32, 132));
+        // Qt's grab takes logical pixels, as the mapping gives them.
+        const QImage pixel =
+            window->screen()->grabWindow(window->winId(), centre.x(), centre.y(), 1, 1).toImage();
+        ASSERT_EQ(pixel.pixelColor(0, 0).rgb(), colour.rgb()) << "at change " << i;
+    }
+}
+
 TEST_F(ServerSprite, NewColoursAreDrawnToo) {
     moveShape(120, 120);
     form->Shape1->SetBrushColor(platform::RGBColor(200, 0, 0));
@@ -141,10 +182,12 @@ TEST_F(ServerSprite, AnExposureShowsNoOldCircle) {
     cover.setGeometry(at.x(), at.y(), 500, 250);
     cover.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
-    test_support::spin(100);
-    cover.hide();
-    // The field is exposed again and painted from what Qt holds.
-    test_support::spin(200);
+    // The field is exposed again. Where the server drew, it must be painted
+    // before Qt shows it; elsewhere Qt's copy is right as it is.
+    const bool painted = waitForFieldPaint([&cover] { cover.hide(); });
+    if (!std::getenv("SERVER_SPRITE_UNUSABLE")) {
+        EXPECT_TRUE(painted);
+    }
     const QImage shown = onScreen();
     EXPECT_EQ(differences(shown, paintedByQt()), "");
 }
@@ -155,10 +198,11 @@ TEST_F(ServerSprite, MinimisedRestoredAndMovedShowsWhatQtPaints) {
     window->showMinimized();
     ASSERT_TRUE(
         test_support::waitFor([window] { return !window->windowHandle()->isExposed(); }, 2000));
-    window->showNormal();
-    window->activateWindow();
+    waitForFieldPaint([window] {
+        window->showNormal();
+        window->activateWindow();
+    });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    test_support::spin(200);
     EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
     for (int i = 0; i < 10; ++i) moveShape(300 - 6 * i, 200);
     form->SetBounds(form->Left() + 40, form->Top() + 30, form->Width(), form->Height());
