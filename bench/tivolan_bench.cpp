@@ -1,18 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
-// The program as it ships, with the measurement probe attached: started the
-// same way as the real entry point, then steered by TIVOLAN_BENCH_STEPS and
+// The program as it ships, with the measurement probe attached: started by
+// the real entry point's steps, then steered by TIVOLAN_BENCH_STEPS and
 // TIVOLAN_BENCH_INTERVAL_MS, typed into the edits as a user would.
 #include <string>
 
 #include "platform/application.h"
 #include "probe.h"
 #include "window/form1.h"
+#include "window/program.h"
 
 int main(int argc, char* argv[]) {
+    PrepareProgram();
     platform::TApplication application(argc, argv);
-    application.Initialize();
-    application.CreateForm(Form1);
+    StartProgram(application);
     bench::Probe probe(Form1->Panel1->Widget());
     const platform::TNotifyEvent tick = Form1->Timer1->OnTimer();
     Form1->Timer1->SetOnTimer([&](platform::TObject* sender) {

@@ -6,14 +6,16 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QWindow>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <array>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "after_first_frame.h"
 
 namespace platform::host {
 
@@ -55,47 +57,26 @@ bool installedInATheme(const std::string& Name) {
     return false;
 }
 
-// Sets the window icon once the first window has been exposed, after its
-// first frame: reading and converting the images is no part of start-up.
-class IconAfterFirstFrame final : public QObject {
-  public:
-    IconAfterFirstFrame(QString IconName, QString FallbackImages)
-        : QObject(qGuiApp),  // goes with the application if no window ever shows
-          iconName_(std::move(IconName)),
-          fallbackImages_(std::move(FallbackImages)) {
-        qGuiApp->installEventFilter(this);
+// The window icon: the theme's where the icon is installed in one, else the
+// images compiled in.
+void setIcon(const QString& IconName, const QString& FallbackImages) {
+    // The images are read as PNG by Qt's own reader: letting Qt guess the
+    // format loads every image-format plugin installed to ask it, which costs
+    // time and memory for nothing.
+    QIcon fallback;
+    // (A name filter would compile a regular expression: 0.4 MB of PCRE.)
+    const QDir images(FallbackImages);
+    for (const QString& file : images.entryList(QDir::Files, QDir::Name)) {
+        if (!file.endsWith(QLatin1String(".png"))) continue;
+        QImageReader reader(images.filePath(file), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) fallback.addPixmap(QPixmap::fromImage(image));
     }
-
-  protected:
-    bool eventFilter(QObject* Object, QEvent* Event) override {
-        if (Event->type() == QEvent::Expose && Object->isWindowType() &&
-            static_cast<QWindow*>(Object)->isExposed()) {
-            qGuiApp->removeEventFilter(this);
-            // Queued: the exposure paints the first frame before it comes.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    setIcon();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-  private:
-    void setIcon() const {
-        QIcon fallback;
-        const QDir images(fallbackImages_);
-        for (const QString& file : images.entryList(QDir::Files, QDir::Name))
-            fallback.addFile(images.filePath(file));
-        QGuiApplication::setWindowIcon(installedInATheme(iconName_.toStdString())
-                                           ? QIcon::fromTheme(iconName_, fallback)
-                                           : fallback);
-    }
-
-    QString iconName_, fallbackImages_;
-};
+    QGuiApplication::setWindowIcon(installedInATheme(IconName.toStdString())
+                                       ? QIcon::fromTheme(IconName, fallback)
+                                       : fallback);
+}
 
 }  // namespace
 
@@ -103,7 +84,10 @@ void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
                  std::string_view IconName, std::string_view FallbackImages) {
     QGuiApplication::setApplicationDisplayName(toQString(DisplayName));
     QGuiApplication::setDesktopFileName(toQString(DesktopEntry));
-    new IconAfterFirstFrame(toQString(IconName), toQString(FallbackImages));
+    // Reading and converting the images is no part of start-up.
+    AfterFirstFrame([Name = toQString(IconName), Images = toQString(FallbackImages)] {
+        setIcon(Name, Images);
+    });
 }
 
 }  // namespace platform::host
