@@ -9,9 +9,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,25 +58,32 @@ bool installedInATheme(const std::string& Name) {
     return false;
 }
 
+// The images compiled in: square, raw RGBA pixels (8 bits a channel, not
+// premultiplied), read where they lie in the program's resources, so that
+// nothing is decoded and no image library is touched.
+QIcon compiledInIcon(const QString& Folder) {
+    QIcon icon;
+    const QDir images(Folder);
+    for (const QString& file : images.entryList(QDir::Files, QDir::Name)) {
+        const QResource pixels(images.filePath(file));
+        const auto bytes = pixels.size();
+        const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(bytes) / 4)));
+        if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
+            side <= 0 || qint64{side} * side * 4 != bytes)
+            continue;
+        const QImage image(pixels.data(), side, side, side * 4, QImage::Format_RGBA8888);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 // The window icon: the theme's where the icon is installed in one, else the
 // images compiled in.
-void setIcon(const QString& IconName, const QString& FallbackImages) {
-    // The images are read as PNG by Qt's own reader: letting Qt guess the
-    // format loads every image-format plugin installed to ask it, which costs
-    // time and memory for nothing.
-    QIcon fallback;
-    // (A name filter would compile a regular expression: 0.4 MB of PCRE.)
-    const QDir images(FallbackImages);
-    for (const QString& file : images.entryList(QDir::Files, QDir::Name)) {
-        if (!file.endsWith(QLatin1String(".png"))) continue;
-        QImageReader reader(images.filePath(file), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull()) fallback.addPixmap(QPixmap::fromImage(image));
-    }
+void setIcon(const QString& IconName, const QString& Images) {
+    const QIcon compiledIn = compiledInIcon(Images);
     QGuiApplication::setWindowIcon(installedInATheme(IconName.toStdString())
-                                       ? QIcon::fromTheme(IconName, fallback)
-                                       : fallback);
+                                       ? QIcon::fromTheme(IconName, compiledIn)
+                                       : compiledIn);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ namespace platform::host {
 // still being built). DesktopEntry is the desktop entry's name without ".desktop"; it becomes the
 // Wayland app id and the X11 window's desktop file property. The icon is
 // IconName from the user's icon theme where it is installed in one, else the
-// images in the Qt resource folder FallbackImages (one per size); it is set
-// after the first window's first frame, so that it costs start-up nothing.
+// images in the Qt resource folder FallbackImages: one file per size, each a
+// square of raw RGBA pixels, 8 bits a channel, not premultiplied, stored
+// uncompressed. It is set after the first window's first frame, so that it
+// costs start-up nothing.
 void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
                  std::string_view IconName, std::string_view FallbackImages);
 
