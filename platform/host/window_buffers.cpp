@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // Keeps Qt from loading what the windows do not use (Mesa's EGL under Wayland:
-// ~50 MB of memory and ~30 ms of start-up) and from waiting on the X server
-// every frame (its MIT-SHM images).
+// ~50 MB of memory and ~30 ms of start-up), and reads the user's MIT-SHM
+// setting as it is meant.
 #include "window_buffers.h"
 
 #include <QByteArray>
@@ -52,14 +52,9 @@ void chooseWaylandBuffers() {
 void chooseWaylandBuffers() {}
 #endif
 
-// The program's own environment: a child process it started would inherit
-// the choice (it starts none).
 void chooseX11Images() {
-    if (!qEnvironmentVariableIsSet(kNoSharedImages))
-        qputenv(kNoSharedImages, QByteArray("1"));
-    else if (qgetenv(kNoSharedImages) == "0")
-        // "No MIT-SHM: 0" reads as "use it"; to Qt any value means off.
-        qunsetenv(kNoSharedImages);
+    // "No MIT-SHM: 0" reads as "use it"; to Qt any value means off.
+    if (qgetenv(kNoSharedImages) == "0") qunsetenv(kNoSharedImages);
 }
 
 }  // namespace

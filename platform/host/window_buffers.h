@@ -8,11 +8,12 @@ namespace platform::host {
 // Sets Qt's buffer choices the user left open:
 // - Wayland: no GPU client-buffer integration is loaded (the windows are
 //   painted in shared memory), and Qt's notice that none was loaded is not shown.
-// - X11: images go over the connection rather than through MIT-SHM. A moving
-//   circle's frame is a small rectangle over the one sent a frame before, and
-//   Qt's shared-memory path waits for a server round trip before it paints
-//   such a rectangle again; sending it costs no wait. QT_XCB_NO_MITSHM=0
-//   keeps shared memory.
+// - X11: Qt's own choice, MIT-SHM where the server offers it: the picture Qt
+//   keeps of a window is memory the server shares rather than a copy the
+//   program keeps alone. Qt paints few frames of its own there (the moving
+//   circle is drawn by the server), so its shared-memory path's wait for the
+//   server before it paints over its last frame costs next to nothing.
+//   QT_XCB_NO_MITSHM=0 reads as "use it" too; any other value turns it off.
 void ChooseWindowBuffers();
 
 // Whether a window shown now needs a descriptor for its buffer: under X11 with

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Tivolan developers
 # SPDX-License-Identifier: MIT
-# How the frames reach the X server, as the user gets them: by default over
-# the connection (no shared-memory segment mapped into the program), with
-# QT_XCB_NO_MITSHM=0 through MIT-SHM. Either way the window shows the same
-# picture at rest, and while the circle moves every screenshot shows one whole
-# disc, with no trail and no piece of another frame.
+# How the frames reach the X server, as the user gets them: by default, and
+# with QT_XCB_NO_MITSHM=0, through MIT-SHM (a shared-memory segment mapped
+# into the program); with QT_XCB_NO_MITSHM=1 over the connection (none).
+# Every way the window shows the same picture at rest, and while the circle
+# moves every screenshot shows one whole disc, with no trail and no piece of
+# another frame.
 source "$(dirname "$0")/xsession.sh"
 program=$1
 
@@ -23,15 +24,16 @@ disc() {
         -fill black -opaque "rgb(0,0,128)" -negate -format '%[fx:round(mean*w*h)] %@' info:
 }
 
-# run MODE: the program with the images of MODE (default or shared); leaves
-# its picture at rest in $XS_TMP/MODE.png.
+# run MODE: the program with the images of MODE (default, asked: shared
+# memory asked for with 0, connection: turned off with 1); leaves its picture
+# at rest in $XS_TMP/MODE.png.
 run() {
     local mode=$1 shot=$XS_TMP/$1.png still moving i count
-    if [ "$mode" = shared ]; then
-        QT_XCB_NO_MITSHM=0 xs_launch "$program"
-    else
-        xs_launch "$program"
-    fi
+    case $mode in
+        asked) QT_XCB_NO_MITSHM=0 xs_launch "$program" ;;
+        connection) QT_XCB_NO_MITSHM=1 xs_launch "$program" ;;
+        *) xs_launch "$program" ;;
+    esac
     local pid=$XS_PID
     window=$(xs_find_window "Тиволан")
     # At rest: the circle is painted and two shots in a row are the same.
@@ -45,8 +47,9 @@ run() {
     xs_wait_until 10 painted || fail "$mode: the window at rest is not painted"
     count=$(segments "$pid")
     case $mode in
-        shared) [ "$count" -ge 1 ] || fail "with QT_XCB_NO_MITSHM=0 no shared-memory image is mapped" ;;
-        *) [ "$count" = 0 ] || fail "$count shared-memory images mapped: $(grep -E 'memfd|SYSV' "/proc/$pid/maps")" ;;
+        connection) [ "$count" = 0 ] ||
+            fail "$count shared-memory images mapped: $(grep -E 'memfd|SYSV' "/proc/$pid/maps")" ;;
+        *) [ "$count" -ge 1 ] || fail "$mode: no shared-memory image is mapped" ;;
     esac
     still=$(disc "$shot")
     [ "${still%% *}" -gt 1000 ] || fail "$mode: no circle in the field ($still)"
@@ -77,7 +80,10 @@ run() {
 
 unset QT_XCB_NO_MITSHM
 run default
-run shared
-diff=$(/usr/bin/compare -metric AE "$XS_TMP/default.png" "$XS_TMP/shared.png" null: 2>&1) || true
-[ "$diff" = 0 ] || fail "the window at rest differs by $diff pixels between the two ways"
+run asked
+run connection
+for mode in asked connection; do
+    diff=$(/usr/bin/compare -metric AE "$XS_TMP/default.png" "$XS_TMP/$mode.png" null: 2>&1) || true
+    [ "$diff" = 0 ] || fail "the window at rest differs by $diff pixels between default and $mode"
+done
 echo "PASS"

@@ -6,13 +6,13 @@
 # moves the circle again, and SIGTERM ends the program, also while the box is
 # open. Started at the lowest limit start-up accepts, the program ticks and
 # its windows are drawn (the edits' context menu).
-# With "shared" after the program, the windows use MIT-SHM (QT_XCB_NO_MITSHM=0),
-# where every window shown needs a descriptor of its own; else the program's
-# own choice.
+# By default the windows use MIT-SHM, where every window shown needs a
+# descriptor of its own; with "connection" after the program, their images go
+# over the connection (QT_XCB_NO_MITSHM=1) and need none.
 source "$(dirname "$0")/xsession.sh"
 program=$1
-if [ "${2:-}" = shared ]; then
-    export QT_XCB_NO_MITSHM=0
+if [ "${2:-}" = connection ]; then
+    export QT_XCB_NO_MITSHM=1
 else
     unset QT_XCB_NO_MITSHM
 fi
@@ -118,7 +118,7 @@ xs_wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
 prlimit --pid "$pid" --nofile=3: || fail "prlimit could not lower the limit"
 click "$main" 45 428  # Пуск
 said() { grep -q "^tivolan: Not enough timers available$" "$XS_TMP/program.log"; }
-if [ "${QT_XCB_NO_MITSHM:-}" = 0 ]; then
+if [ -z "${QT_XCB_NO_MITSHM:-}" ]; then
     xs_wait_until 5 said || fail "below the descriptors in use: not said: $(tail -c 2000 "$XS_TMP/program.log")"
     sleep 0.5
     [ -z "$(other_windows "$pid" "$main")" ] || fail "below the descriptors in use: a window was shown"
