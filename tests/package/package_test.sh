@@ -65,7 +65,8 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "not root: installing and removing the package is not tried"
     exit 0
 fi
-if dpkg -s tivolan >/dev/null 2>&1; then
+# Installed, that is: a package removed but not purged leaves only its name.
+if dpkg-query -W -f '${Status}' tivolan 2>/dev/null | grep -q ' installed$'; then
     echo "tivolan is installed on this machine already: install test not tried"
     exit 0
 fi
@@ -78,6 +79,18 @@ for f in /usr/bin/tivolan /usr/share/applications/org.tivolan.tivolan.desktop \
          /usr/share/man/man1/tivolan.1.gz /usr/share/doc/tivolan/copyright; do
     [ -e "$f" ] || { apt-get remove -y -qq tivolan >/dev/null 2>&1; fail "not installed: $f"; }
 done
+# The installed program finds its Wayland probe: under KWin, which draws the
+# frame only for a program that asks it, the window test passes (77: no KWin
+# here).
+if bash "$src/tests/wayland/window_test.sh" kwin /usr/bin/tivolan >"$tmp/kwin.log" 2>&1; then
+    echo "installed, under kwin: $(grep '^up under kwin' "$tmp/kwin.log")"
+elif [ $? = 77 ]; then
+    echo "installed, under kwin: not tried ($(tail -n 1 "$tmp/kwin.log"))"
+else
+    cat "$tmp/kwin.log"
+    apt-get remove -y -qq tivolan >/dev/null 2>&1
+    fail "the installed program under kwin"
+fi
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tivolan >/dev/null 2>&1 || fail "apt-get remove"
 [ ! -e /usr/bin/tivolan ] || fail "/usr/bin/tivolan is still there after removal"
 echo "installed and removed cleanly"

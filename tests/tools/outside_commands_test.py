@@ -30,6 +30,7 @@ PACKAGES = {
     "ln": "coreutils", "ls": "coreutils", "mkdir": "coreutils", "mkfifo": "coreutils",
     "mktemp": "coreutils", "mv": "coreutils", "nproc": "coreutils", "rm": "coreutils",
     "seq": "coreutils", "sleep": "coreutils", "sort": "coreutils", "stat": "coreutils",
+    "sync": "coreutils",
     "tail": "coreutils", "tee": "coreutils", "timeout": "coreutils", "touch": "coreutils",
     "tr": "coreutils", "uniq": "coreutils", "wc": "coreutils", "grep": "grep",
     "sed": "sed", "find": "findutils", "xargs": "findutils", "prlimit": "util-linux",
