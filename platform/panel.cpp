@@ -57,6 +57,35 @@ int subtract(const QRect& Box, const QRect& Cut, QRect* Out) {
     return n;
 }
 
+// Whether Area (in Widget's coordinates) shows Widget's own pixels only: it
+// lies within Widget and every parent up to the window, and no other visible
+// widget stands over it, neither a child of Widget nor a sibling stacked above
+// Widget or above one of its parents. Asked every frame: it walks the few
+// widgets there are and makes no region, as Qt's visibleRegion() does; and it
+// counts a widget over the place even where that widget paints nothing.
+bool showsOnlyItself(const QWidget* Widget, QRect Area) {
+    const auto over = [](const QObject* Object, const QRect& Place) {
+        if (!Object->isWidgetType()) return false;
+        const auto* other = static_cast<const QWidget*>(Object);
+        return !other->isWindow() && other->isVisible() && other->geometry().intersects(Place);
+    };
+    for (const QObject* child : Widget->children())
+        if (over(child, Area)) return false;
+    const QWidget* level = Widget;
+    for (; !level->isWindow(); level = level->parentWidget()) {
+        const QWidget* parent = level->parentWidget();
+        if (!parent || !level->rect().contains(Area)) return false;
+        Area.translate(level->pos());
+        // A parent's children are kept in stacking order, the lowest first.
+        bool above = false;
+        for (const QObject* sibling : parent->children()) {
+            if (above && over(sibling, Area)) return false;
+            above = above || sibling == level;
+        }
+    }
+    return level->rect().contains(Area);
+}
+
 }  // namespace
 
 // Before the window system's exposure reaches Qt, which would show its own
@@ -152,7 +181,7 @@ bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old
                                 QRectF(old.united(next)).size() / ratio)
                              .toAlignedRect()
                              .adjusted(-1, -1, 1, 1);
-    if (!QRegion(client).subtracted(widget->visibleRegion()).isEmpty()) return false;
+    if (!showsOnlyItself(widget, client)) return false;
 
     // The shape over the fill, as Qt's painting composes them, made once.
     const QColor color = ToQColor(Color(), widget->palette());

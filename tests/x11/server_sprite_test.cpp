@@ -3,12 +3,14 @@
 // The shape's frames drawn by the X server, on a real X server: what is on the
 // screen is what Qt's own painting gives, pixel for pixel, at every place in a
 // table (inside the field, on the bevel, cut by the field's edge), after a new
-// colour, an exposure, minimising and restoring, and a move; and the server
-// draws where it should. Run by server_sprite_test.sh at scales 1, 1.5 and 2.
+// colour, an exposure, minimising and restoring, a move, and a widget laid
+// over the field; and the server draws where it should. Run by server_sprite_test.sh at scales
+// 1, 1.5 and 2.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
@@ -77,6 +79,13 @@ class ServerSprite : public Form1Fixture {
         return factor ? std::atof(factor) : 1.0;
     }
 
+    // How the screen differs from Qt's painting: the screen is taken first,
+    // then Qt paints the field.
+    std::string differencesFromQt() const {
+        const QImage shown = onScreen();
+        return differences(shown, paintedByQt());
+    }
+
     // The pixels that differ, with the first of them named.
     static std::string differences(const QImage& A, const QImage& B) {
         if (A.size() != B.size()) return "sizes differ";
@@ -133,7 +142,31 @@ TEST_F(ServerSprite, IsUsedInsideTheField) {
     const std::uint64_t before = form->Panel1->ServerFrames();
     for (int i = 0; i < 10; ++i) moveShape(100 + 2 * i, 100 + 2 * i);
     EXPECT_EQ(form->Panel1->ServerFrames() - before, usable ? 10u : 0u);
-    EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
+    EXPECT_EQ(differencesFromQt(), "");
+}
+
+// A widget laid over the field, even one that paints no background of its
+// own (a label), keeps the server from drawing where it stands: what shows
+// there is Qt's painting, the label's text over the circle. Clear of it, the
+// server draws again.
+TEST_F(ServerSprite, AWidgetOverTheFieldIsNotDrawnOver) {
+    const bool usable = !std::getenv("SERVER_SPRITE_UNUSABLE");
+    QLabel label(QStringLiteral("Над полем"), form->Widget());
+    const QPoint field = form->Panel1->Widget()->mapTo(form->Widget(), QPoint(0, 0));
+    label.setGeometry(field.x() + 110, field.y() + 110, 120, 40);
+    label.show();
+    label.raise();
+    ASSERT_TRUE(test_support::WaitForFramesDone());
+    moveShape(100, 100);
+    const std::uint64_t under = form->Panel1->ServerFrames();
+    for (int i = 1; i <= 4; ++i) moveShape(100 + 2 * i, 100 + 2 * i);
+    EXPECT_EQ(form->Panel1->ServerFrames() - under, 0u);
+    EXPECT_EQ(differencesFromQt(), "");
+    moveShape(400, 250);
+    const std::uint64_t clear = form->Panel1->ServerFrames();
+    for (int i = 1; i <= 4; ++i) moveShape(400 + 2 * i, 250);
+    EXPECT_EQ(form->Panel1->ServerFrames() - clear, usable ? 4u : 0u);
+    EXPECT_EQ(differencesFromQt(), "");
 }
 
 // Each new colour reaches the server, however many images the process has
@@ -170,7 +203,7 @@ TEST_F(ServerSprite, NewColoursAreDrawnToo) {
     ASSERT_TRUE(test_support::WaitForFramesDone());
     moveShape(130, 124);
     test_support::spin(50);
-    EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
+    EXPECT_EQ(differencesFromQt(), "");
 }
 
 // Qt's copy of the window still has the circle where Qt last painted it: an
@@ -203,12 +236,12 @@ TEST_F(ServerSprite, MinimisedRestoredAndMovedShowsWhatQtPaints) {
         window->activateWindow();
     });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
+    EXPECT_EQ(differencesFromQt(), "");
     for (int i = 0; i < 10; ++i) moveShape(300 - 6 * i, 200);
     form->SetBounds(form->Left() + 40, form->Top() + 30, form->Width(), form->Height());
     test_support::spin(200);
     for (int i = 0; i < 10; ++i) moveShape(240 + 4 * i, 200);
-    EXPECT_EQ(differences(onScreen(), paintedByQt()), "");
+    EXPECT_EQ(differencesFromQt(), "");
 }
 
 }  // namespace
