@@ -31,7 +31,10 @@ class FirstExposeWatch final : public QObject {
                 [this] {
                     const auto work = std::exchange(work_, {});
                     deleteLater();
-                    if (work) work();
+                    try {
+                        if (work) work();
+                    } catch (...) {
+                    }
                 },
                 Qt::QueuedConnection);
         }

@@ -7,7 +7,7 @@
 namespace platform::host::descriptors {
 
 // How many descriptors the reserve holds, and how many must stay free for the
-// windows: under X11 with MIT-SHM (the user's choice) a window's shared-memory
+// windows: under X11 with MIT-SHM (Qt's default) a window's shared-memory
 // buffer arrives as a descriptor (with none free the connection waits for it
 // for ever), the first window with icons keeps the icon theme's cache open,
 // and Qt's D-Bus thread takes one of its own. With fewer free, the edits'

@@ -13,6 +13,7 @@
 #include <QResource>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,19 +60,22 @@ bool installedInATheme(const std::string& Name) {
 }
 
 // The images compiled in: square, raw RGBA pixels (8 bits a channel, not
-// premultiplied), read where they lie in the program's resources, so that
-// nothing is decoded and no image library is touched.
+// premultiplied), read where they lie in the program's resources when they are
+// stored uncompressed, as the build stores them, so that nothing is decoded
+// and no image library is touched.
 QIcon compiledInIcon(const QString& Folder) {
     QIcon icon;
     const QDir images(Folder);
     for (const QString& file : images.entryList(QDir::Files, QDir::Name)) {
-        const QResource pixels(images.filePath(file));
+        const QResource resource(images.filePath(file));
+        const QByteArray pixels = resource.uncompressedData();
         const auto bytes = pixels.size();
         const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(bytes) / 4)));
-        if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
-            side <= 0 || qint64{side} * side * 4 != bytes)
-            continue;
-        const QImage image(pixels.data(), side, side, side * 4, QImage::Format_RGBA8888);
+        if (side <= 0 || qint64{side} * side * 4 != bytes) continue;
+        const auto* data = reinterpret_cast<const uchar*>(pixels.constData());
+        QImage image(data, side, side, side * 4, QImage::Format_RGBA8888);
+        // Qt reads the pixels a word at a time.
+        if (reinterpret_cast<std::uintptr_t>(data) % alignof(quint32) != 0) image = image.copy();
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
@@ -92,7 +96,7 @@ void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
                  std::string_view IconName, std::string_view FallbackImages) {
     QGuiApplication::setApplicationDisplayName(toQString(DisplayName));
     QGuiApplication::setDesktopFileName(toQString(DesktopEntry));
-    // Reading and converting the images is no part of start-up.
+    // Reading and converting the images waits until the first frame is shown.
     AfterFirstFrame([Name = toQString(IconName), Images = toQString(FallbackImages)] {
         setIcon(Name, Images);
     });

@@ -42,23 +42,41 @@ bool qtDrawsFrames() {
 
 using AskCompositor = decltype(&tivolan_compositor_draws_frames);
 
-// The probe module, where it is installed relative to the program (the build
-// tree lays it out the same way); loaded once and kept. Null, said once, where
-// it cannot be loaded: the program then draws its own frame.
-AskCompositor loadWaylandProbe() {
+// The folder the program was started from, with a slash at the end; empty
+// where it cannot be known for sure (no /proc, a path too long).
+std::string programFolder() {
     char program[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-    std::string path;
-    if (length > 0) {
-        path.assign(program, static_cast<std::size_t>(length));
-        path.erase(path.rfind('/') + 1);
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof program) || program[0] != '/')
+        return {};
+    std::string path(program, static_cast<std::size_t>(length));
+    path.erase(path.rfind('/') + 1);
+    return path;
+}
+
+// The probe module, where it is installed relative to the program (the build
+// tree lays it out the same way), and only there: a relative path would be
+// looked up from the working folder. Loaded once and kept. Null, said once,
+// where it cannot be loaded: the program then draws its own frame.
+AskCompositor loadWaylandProbe() {
+    const std::string folder = programFolder();
+    if (folder.empty()) {
+        qWarning(
+            "cannot ask the compositor who draws the window's frame: the program's "
+            "folder is unknown");
+        return nullptr;
     }
-    path += TIVOLAN_WAYLAND_PROBE;
+    const std::string path = folder + TIVOLAN_WAYLAND_PROBE;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto ask =
         module ? reinterpret_cast<AskCompositor>(::dlsym(module, "tivolan_compositor_draws_frames"))
                : nullptr;
-    if (!ask) qWarning("cannot ask the compositor who draws the window's frame: %s", ::dlerror());
+    if (!ask) {
+        const char* error = ::dlerror();
+        qWarning("cannot ask the compositor who draws the window's frame: %s",
+                 error ? error : path.c_str());
+        if (module) ::dlclose(module);
+    }
     return ask;
 }
 

@@ -79,6 +79,11 @@ for f in /usr/bin/tivolan /usr/share/applications/org.tivolan.tivolan.desktop \
          /usr/share/man/man1/tivolan.1.gz /usr/share/doc/tivolan/copyright; do
     [ -e "$f" ] || { apt-get remove -y -qq tivolan >/dev/null 2>&1; fail "not installed: $f"; }
 done
+# The Wayland probe module is in the package, in a folder of the program's own.
+probe=$(dpkg -L tivolan | grep '/tivolan/modules/tivolan-wayland-probe\.so$' || true)
+[ -n "$probe" ] && [ -f "$probe" ] ||
+    { apt-get remove -y -qq tivolan >/dev/null 2>&1; fail "the Wayland probe module is not installed"; }
+echo "the Wayland probe module: $probe"
 # The installed program finds its Wayland probe: under KWin, which draws the
 # frame only for a program that asks it, the window test passes (77: no KWin
 # here).
@@ -93,5 +98,6 @@ else
 fi
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tivolan >/dev/null 2>&1 || fail "apt-get remove"
 [ ! -e /usr/bin/tivolan ] || fail "/usr/bin/tivolan is still there after removal"
+[ ! -e "$probe" ] || fail "$probe is still there after removal"
 echo "installed and removed cleanly"
 echo "PASS"

@@ -43,5 +43,8 @@ echo "desktop entry named: org.tivolan.tivolan"
 xs_wait_until 5 sh -c "xprop -id $window _NET_WM_ICON | grep -q '='" || fail "no _NET_WM_ICON"
 icons=$(xprop -len 100000000 -id "$window" -notype 32c _NET_WM_ICON | python3 "$(dirname "$0")/icon_pixels.py") ||
     fail "window icon: $icons"
+# Both sizes compiled in reach the window: a frame's title bar and a task bar
+# each take the nearest.
+[ "$icons" = "icons 48x48 64x64" ] || fail "window icon sizes: $icons"
 echo "_NET_WM_ICON: $icons"
 echo "PASS"

@@ -4,8 +4,8 @@
 // screen is what Qt's own painting gives, pixel for pixel, at every place in a
 // table (inside the field, on the bevel, cut by the field's edge), after a new
 // colour, an exposure, minimising and restoring, a move, and a widget laid
-// over the field; and the server draws where it should. Run by server_sprite_test.sh at scales
-// 1, 1.5 and 2.
+// over the field; and the server draws where it should. Run by
+// server_sprite_test.sh at scales 1, 1.5 and 2, and on a 16-bit screen.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
