@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
-// The timer's countdown: one timerfd and the socket notifier that watches it.
+// The timer's countdown: one timerfd and the watch on it.
 // Each start takes a fresh descriptor, so a process out of descriptors gets the
 // error at the start that could not be served, and the next start may succeed.
 // A start that would leave the windows too few descriptors to be drawn fails too.
@@ -9,11 +9,12 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <cerrno>
+#include <optional>
 
 #include "platform/exceptions.h"
 #include "platform/host/descriptor_reserve.h"
+#include "platform/host/fd_watch.h"
 #include "platform/invoke.h"
 
 namespace platform {
@@ -31,26 +32,19 @@ timespec toTimespec(std::uint32_t milliseconds) {
 
 class TTimer::Countdown {
   public:
-    Countdown(int Fd, TTimer* Timer)
-        : fd(Fd), notifier(new QSocketNotifier(Fd, QSocketNotifier::Read)) {
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, Timer] {
-            if (ticking) {
-                // Due while this timer's handler runs a nested event loop (a
-                // message box): wait, unread, until the handler returns.
-                notifier->setEnabled(false);
-                deferred = true;
-                return;
-            }
-            // Reading resets the count of expirations: however many passed, one tick.
+    Countdown(int Fd, TTimer* Timer) : fd(Fd) {
+        watch.emplace(Fd, [this, Timer] {
+            // Reading resets the count of expirations: however many passed,
+            // one tick.
             std::uint64_t expirations = 0;
             if (::read(fd, &expirations, sizeof expirations) != sizeof expirations) return;
             Timer->tick();
         });
     }
     ~Countdown() {
-        // The notifier may be the sender of the signal being handled right now.
-        notifier->setEnabled(false);
-        notifier->deleteLater();
+        // Unwatched before it is closed. The handler of its own tick may be
+        // what destroys it.
+        watch.reset();
         ::close(fd);
         host::descriptors::Compact();
     }
@@ -58,9 +52,9 @@ class TTimer::Countdown {
     Countdown& operator=(const Countdown&) = delete;
 
     int fd;
-    QSocketNotifier* notifier;
-    bool ticking = false;   // the handler of this countdown's tick is running
-    bool deferred = false;  // a tick came due meanwhile; the notifier is off
+    // A tick never runs inside another: one that comes due while the handler
+    // runs a nested event loop (a message box) waits, unread, until it returns.
+    std::optional<host::FdWatch> watch;
 };
 
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner) {}
@@ -93,7 +87,6 @@ std::chrono::nanoseconds TTimer::TimeToNextTick() const {
 }
 
 void TTimer::update() {
-    ++generation_;
     countdown_.reset();
     if (!enabled_ || interval_ == 0 || !onTimer_) return;
 
@@ -113,23 +106,6 @@ void TTimer::update() {
     countdown_ = std::make_unique<Countdown>(fd, this);
 }
 
-void TTimer::tick() {
-    // A tick never runs inside another: what comes due while the handler runs
-    // is delivered once when it returns. The notifier is switched off only if
-    // the handler runs the event loop, so the usual tick costs no more than
-    // one read.
-    Countdown* running = countdown_.get();
-    const std::uint64_t generation = generation_;
-    running->ticking = true;
-    Invoke(onTimer_, this);
-    // The handler may have replaced the countdown; the new one starts fresh.
-    // (Its address says nothing: the new one may take the old one's memory.)
-    if (generation_ != generation) return;
-    running->ticking = false;
-    if (running->deferred) {
-        running->deferred = false;
-        running->notifier->setEnabled(true);
-    }
-}
+void TTimer::tick() { Invoke(onTimer_, this); }
 
 }  // namespace platform

@@ -45,7 +45,6 @@ class TTimer : public TComponent {
     std::uint32_t interval_ = 1000;
     TNotifyEvent onTimer_;
     std::unique_ptr<Countdown> countdown_;
-    std::uint64_t generation_ = 0;  // counts the countdowns started and stopped
 };
 
 }  // namespace platform

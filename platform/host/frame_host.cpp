@@ -10,13 +10,13 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
 
 #include "display.h"
+#include "fd_watch.h"
 #include "present_vblanks.h"
 #include "screen_rate.h"
 
@@ -38,8 +38,7 @@ class ScreenFrameHost final : public QObject, public FrameHost {
     ScreenFrameHost() {
         timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (timerFd_ >= 0) {
-            notifier_ = std::make_unique<QSocketNotifier>(timerFd_, QSocketNotifier::Read);
-            QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+            watch_ = std::make_unique<FdWatch>(timerFd_, [this] {
                 std::uint64_t expirations = 0;
                 if (::read(timerFd_, &expirations, sizeof expirations) > 0) fire();
             });
@@ -61,7 +60,7 @@ class ScreenFrameHost final : public QObject, public FrameHost {
     }
 
     ~ScreenFrameHost() override {
-        notifier_.reset();
+        watch_.reset();
         if (timerFd_ >= 0) ::close(timerFd_);
     }
 
@@ -163,7 +162,7 @@ class ScreenFrameHost final : public QObject, public FrameHost {
 
     FrameClock* clock_ = nullptr;
     int timerFd_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<FdWatch> watch_;
     std::unique_ptr<QTimer> fallbackTimer_;
     std::unique_ptr<PresentVblanks> present_;
     std::int64_t periodNs_ = k60HzPeriodNs;

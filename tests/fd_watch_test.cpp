@@ -1,0 +1,135 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
+// The descriptor watch under the event loop it runs in (this test runs under
+// Qt's GLib loop and again with QT_NO_GLIB=1): which kind it is, readable and
+// enabled means called, no call inside a call, and a watch destroyed by its
+// own callback.
+#include "platform/host/fd_watch.h"
+
+#include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdint>
+#include <memory>
+
+#include "test_support.h"
+
+using platform::host::FdWatch;
+using test_support::spin;
+
+namespace {
+
+// An eventfd: readable while its count is not zero.
+class Counter {
+  public:
+    Counter() : fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Counter() { ::close(fd); }
+    Counter(const Counter&) = delete;
+    Counter& operator=(const Counter&) = delete;
+
+    void Signal() const {
+        const std::uint64_t one = 1;
+        EXPECT_EQ(::write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    }
+    void Drain() const {
+        std::uint64_t count = 0;
+        (void)!::read(fd, &count, sizeof count);
+    }
+
+    const int fd;
+};
+
+TEST(FdWatch, IsAGLibSourceUnderGLibsLoopOnly) {
+    EXPECT_EQ(FdWatch::OnGLib(), qEnvironmentVariableIsEmpty("QT_NO_GLIB"));
+}
+
+TEST(FdWatch, CallsWhileReadableAndEnabled) {
+    Counter counter;
+    int calls = 0;
+    FdWatch watch(counter.fd, [&] {
+        ++calls;
+        counter.Drain();
+    });
+    spin(20);
+    EXPECT_EQ(calls, 0) << "called before the descriptor was readable";
+
+    counter.Signal();
+    ASSERT_TRUE(test_support::waitFor([&] { return calls == 1; }, 2000));
+    spin(20);
+    EXPECT_EQ(calls, 1) << "called again once drained";
+
+    watch.SetEnabled(false);
+    counter.Signal();
+    spin(50);
+    EXPECT_EQ(calls, 1) << "called while disabled";
+
+    watch.SetEnabled(true);
+    EXPECT_TRUE(test_support::waitFor([&] { return calls == 2; }, 2000))
+        << "what came while disabled was not delivered once enabled";
+}
+
+TEST(FdWatch, NeverCalledInsideItselfAndCalledAgainAfter) {
+    Counter counter;
+    int depth = 0, deepest = 0, calls = 0;
+    FdWatch watch(counter.fd, [&] {
+        ++depth;
+        ++calls;
+        deepest = std::max(deepest, depth);
+        // Left readable, and a nested event loop run, as a message box does.
+        if (calls == 1) spin(50);
+        if (calls >= 2) counter.Drain();
+        --depth;
+    });
+    counter.Signal();
+    ASSERT_TRUE(test_support::waitFor([&] { return calls >= 2; }, 2000))
+        << "still readable after the nested loop, but not called again";
+    EXPECT_EQ(deepest, 1);
+    spin(20);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(FdWatch, SetEnabledDuringANestedLoopHoldsAfterIt) {
+    Counter counter;
+    int calls = 0;
+    std::unique_ptr<FdWatch> watch;
+    watch = std::make_unique<FdWatch>(counter.fd, [&] {
+        if (++calls > 1) return;
+        spin(30);
+        // Switched off inside its own call, still readable.
+        watch->SetEnabled(false);
+    });
+    counter.Signal();
+    ASSERT_TRUE(test_support::waitFor([&] { return calls >= 1; }, 2000));
+    spin(50);
+    EXPECT_EQ(calls, 1) << "a watch disabled in its own call was called again";
+}
+
+TEST(FdWatch, MayBeDestroyedByItsOwnCallback) {
+    Counter first, second;
+    int firstCalls = 0, secondCalls = 0;
+    std::unique_ptr<FdWatch> doomed;
+    // The callback's captures must outlive the watch's destruction inside it.
+    auto state = std::make_shared<int>(0);
+    doomed = std::make_unique<FdWatch>(first.fd, [&, state] {
+        ++firstCalls;
+        doomed.reset();
+        ++*state;  // still alive here: the callback is kept while it runs
+    });
+    FdWatch other(second.fd, [&] {
+        ++secondCalls;
+        second.Drain();
+    });
+    first.Signal();
+    second.Signal();
+    ASSERT_TRUE(test_support::waitFor([&] { return firstCalls == 1 && secondCalls == 1; }, 2000));
+    spin(30);
+    // The first descriptor is still readable: a watch that outlived its
+    // destruction would be called again.
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(*state, 1);
+    EXPECT_EQ(doomed, nullptr);
+}
+
+}  // namespace
