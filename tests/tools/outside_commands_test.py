@@ -37,6 +37,8 @@ PACKAGES = {
     "dpkg": "dpkg", "dpkg-deb": "dpkg", "dpkg-query": "dpkg", "tar": "tar",
     "gzip": "gzip", "zcat": "gzip", "zgrep": "gzip", "cmp": "diffutils", "comm": "coreutils", "ldd": "libc-bin", "diff": "diffutils",
     "md5sum": "coreutils", "setsid": "util-linux",
+    # Beside the compiler (g++ depends on it).
+    "readelf": "binutils",
     # Priority important, yet on every Debian that can install anything.
     "apt-get": "apt", "apt-cache": "apt",
     # Building.
