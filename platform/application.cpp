@@ -23,10 +23,10 @@
 
 #include "platform/form.h"
 #include "platform/host/descriptor_reserve.h"
-#include "platform/host/font_warm_up.h"
 #include "platform/host/frame_host.h"
 #include "platform/host/session_bus.h"
 #include "platform/host/startup_check.h"
+#include "platform/host/startup_warm_up.h"
 #include "platform/host/termination.h"
 #include "platform/host/window_buffers.h"
 #include "platform/invoke.h"
@@ -172,8 +172,9 @@ void passOnHeldMessages() {
 
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
     prepareForQt(argc, argv);
-    // Fontconfig is read meanwhile, after the checks have counted descriptors.
-    const host::FontConfigWarmUp fonts;
+    // The window system's libraries are loaded and fontconfig is read
+    // meanwhile, after the checks have counted descriptors.
+    const host::StartupWarmUp warmUp(argc, argv);
     auto qt = openDisplay(argc, argv);
     passOnHeldMessages();
     return qt;
@@ -181,7 +182,10 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), qt_(startQt(argc, argv)) {
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr),
+      qt_(startQt(argc, argv)),
+      fontDatabase_(std::make_unique<host::FontDatabaseWarmUp>()) {
     Application = this;
     // Errors stopped at a handler's boundary are reported here.
     SetErrorSink([this](std::exception_ptr Error) { HandleException(Error); });
@@ -195,9 +199,11 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), qt_(st
 }
 
 TApplication::~TApplication() {
+    // The thread on Qt's font database ends before Qt does.
+    fontDatabase_.reset();
     // The forms hold widgets, which must go before QApplication does.
     DestroyComponents();
-    // What they gave to deleteLater (a timer's socket notifier) goes now:
+    // What they gave to deleteLater (a descriptor watch's notifier) goes now:
     // the event loop that would have deleted it has ended.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Its timer and event filters go before Qt's event dispatcher does.
@@ -240,6 +246,7 @@ void TApplication::Initialize() {
 }
 
 int TApplication::Run() {
+    fontDatabase_->Join();
     if (!mainForm_ || ending_) return 0;
     mainForm_->Show();
     startupDone();

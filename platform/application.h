@@ -20,6 +20,7 @@ namespace platform {
 
 class TForm;
 namespace host {
+class FontDatabaseWarmUp;
 class FrameClock;
 class Termination;
 }  // namespace host
@@ -71,6 +72,8 @@ class TApplication : public TComponent {
     void showBox(const std::string& Message);
 
     std::unique_ptr<QApplication> qt_;
+    // Qt's font database, filled meanwhile; waited for before the first frame.
+    std::unique_ptr<host::FontDatabaseWarmUp> fontDatabase_;
     std::unique_ptr<QTranslator> translator_;
     std::unique_ptr<host::Termination> termination_;
     std::unique_ptr<host::FrameClock> frameClock_;
