@@ -23,10 +23,10 @@
 
 #include "platform/form.h"
 #include "platform/host/descriptor_reserve.h"
+#include "platform/host/font_warm_up.h"
 #include "platform/host/frame_host.h"
 #include "platform/host/session_bus.h"
 #include "platform/host/startup_check.h"
-#include "platform/host/startup_warm_up.h"
 #include "platform/host/termination.h"
 #include "platform/host/window_buffers.h"
 #include "platform/invoke.h"
@@ -172,9 +172,8 @@ void passOnHeldMessages() {
 
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
     prepareForQt(argc, argv);
-    // The window system's libraries are loaded and fontconfig is read
-    // meanwhile, after the checks have counted descriptors.
-    const host::StartupWarmUp warmUp(argc, argv);
+    // Fontconfig is read meanwhile, after the checks have counted descriptors.
+    const host::FontConfigWarmUp fonts;
     auto qt = openDisplay(argc, argv);
     passOnHeldMessages();
     return qt;

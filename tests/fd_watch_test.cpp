@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The descriptor watch under the event loop it runs in (this test runs under
 // Qt's GLib loop and again with QT_NO_GLIB=1): which kind it is, readable and
-// enabled means called, no call inside a call, and a watch destroyed by its
-// own callback.
+// enabled means called, no call inside a call, a callback that throws, and a
+// watch destroyed by its own callback.
 #include "platform/host/fd_watch.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 #include "test_support.h"
 
@@ -104,6 +105,20 @@ TEST(FdWatch, SetEnabledDuringANestedLoopHoldsAfterIt) {
     ASSERT_TRUE(test_support::waitFor([&] { return calls >= 1; }, 2000));
     spin(50);
     EXPECT_EQ(calls, 1) << "a watch disabled in its own call was called again";
+}
+
+TEST(FdWatch, WhatTheCallbackThrowsStopsThere) {
+    Counter counter;
+    int calls = 0;
+    FdWatch watch(counter.fd, [&] {
+        counter.Drain();
+        if (++calls == 1) throw std::runtime_error("thrown by a callback");
+    });
+    counter.Signal();
+    ASSERT_TRUE(test_support::waitFor([&] { return calls == 1; }, 2000));
+    counter.Signal();
+    EXPECT_TRUE(test_support::waitFor([&] { return calls == 2; }, 2000))
+        << "the watch stopped after its callback threw";
 }
 
 TEST(FdWatch, MayBeDestroyedByItsOwnCallback) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -40,7 +41,12 @@ class FdWatch::Impl {
         bool destroyed = false;
         destroyed_ = &destroyed;
         const auto onReadable = onReadable_;
-        (*onReadable)();
+        try {
+            (*onReadable)();
+        } catch (...) {
+            // Nothing may be thrown through the event loop (GLib's is C).
+            qWarning("a descriptor watch's callback threw; dropped");
+        }
         if (destroyed) return;
         destroyed_ = nullptr;
         if (deferred_) {

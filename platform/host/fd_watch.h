@@ -20,7 +20,8 @@ namespace platform::host {
 // Either way OnReadable never runs inside itself: while it runs a nested event
 // loop, a descriptor that becomes readable again waits until it returns. It
 // may destroy the watch. Create and use the watch in the GUI thread, once the
-// application object exists; OnReadable must not throw.
+// application object exists. Nothing may be thrown through the event loop:
+// what OnReadable throws is dropped, with a warning.
 class FdWatch {
   public:
     FdWatch(int Fd, std::function<void()> OnReadable);
