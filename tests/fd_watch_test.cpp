@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <cstdint>
 #include <memory>
@@ -42,8 +43,11 @@ class Counter {
     const int fd;
 };
 
+// The run under Qt's own loop is told so by argument, apart from the
+// environment that makes it so.
 TEST(FdWatch, IsAGLibSourceUnderGLibsLoopOnly) {
-    EXPECT_EQ(FdWatch::OnGLib(), qEnvironmentVariableIsEmpty("QT_NO_GLIB"));
+    const bool notifier = QCoreApplication::arguments().contains("--expect-notifier");
+    EXPECT_EQ(FdWatch::OnGLib(), !notifier);
 }
 
 TEST(FdWatch, CallsWhileReadableAndEnabled) {
@@ -73,13 +77,21 @@ TEST(FdWatch, CallsWhileReadableAndEnabled) {
 
 TEST(FdWatch, NeverCalledInsideItselfAndCalledAgainAfter) {
     Counter counter;
-    int depth = 0, deepest = 0, calls = 0;
+    int depth = 0, deepest = 0, calls = 0, nestedWakeUps = 0;
     FdWatch watch(counter.fd, [&] {
         ++depth;
         ++calls;
         deepest = std::max(deepest, depth);
         // Left readable, and a nested event loop run, as a message box does.
-        if (calls == 1) spin(50);
+        // The descriptor is out of the poll meanwhile: the loop sleeps,
+        // instead of waking at once again and again.
+        if (calls == 1) {
+            const auto awake =
+                QObject::connect(QAbstractEventDispatcher::instance(),
+                                 &QAbstractEventDispatcher::awake, [&] { ++nestedWakeUps; });
+            spin(50);
+            QObject::disconnect(awake);
+        }
         if (calls >= 2) counter.Drain();
         --depth;
     });
@@ -87,8 +99,31 @@ TEST(FdWatch, NeverCalledInsideItselfAndCalledAgainAfter) {
     ASSERT_TRUE(test_support::waitFor([&] { return calls >= 2; }, 2000))
         << "still readable after the nested loop, but not called again";
     EXPECT_EQ(deepest, 1);
+    EXPECT_LT(nestedWakeUps, 100) << "the nested loop spun on the readable descriptor";
     spin(20);
     EXPECT_EQ(calls, 2);
+}
+
+TEST(FdWatch, OneDisabledByAnothersCallbackIsNotCalled) {
+    // Both readable in the same wake-up; whichever runs first disables the other.
+    Counter first, second;
+    std::unique_ptr<FdWatch> a, b;
+    int aCalls = 0, bCalls = 0;
+    a = std::make_unique<FdWatch>(first.fd, [&] {
+        ++aCalls;
+        first.Drain();
+        b->SetEnabled(false);
+    });
+    b = std::make_unique<FdWatch>(second.fd, [&] {
+        ++bCalls;
+        second.Drain();
+        a->SetEnabled(false);
+    });
+    first.Signal();
+    second.Signal();
+    ASSERT_TRUE(test_support::waitFor([&] { return aCalls + bCalls >= 1; }, 2000));
+    spin(30);
+    EXPECT_EQ(aCalls + bCalls, 1) << "a watch disabled before its turn was called";
 }
 
 TEST(FdWatch, SetEnabledDuringANestedLoopHoldsAfterIt) {

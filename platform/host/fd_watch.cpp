@@ -38,6 +38,9 @@ class FdWatch::Impl {
             deferred_ = true;
             return;
         }
+        // Disabled by another watch's callback in the same wake-up: GLib
+        // chose what to dispatch before it ran any.
+        if (!enabled_) return;
         bool destroyed = false;
         destroyed_ = &destroyed;
         const auto onReadable = onReadable_;

@@ -23,12 +23,16 @@ constexpr std::size_t kStackBytes = 1 << 20;
 
 using Init = int (*)();
 
+// Whether fontconfig's configuration was read here; set on the thread, read
+// after it was joined.
+bool fontconfigRead = false;
+
 void* readFontconfig(void* Function) {
     // The configuration's numbers are read in the C locale of this thread's
     // own: QCoreApplication sets the process's locale meanwhile.
     const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
     if (c) uselocale(c);
-    reinterpret_cast<Init>(Function)();
+    fontconfigRead = reinterpret_cast<Init>(Function)() != 0;
     if (c) {
         uselocale(LC_GLOBAL_LOCALE);
         freelocale(c);
@@ -37,7 +41,11 @@ void* readFontconfig(void* Function) {
 }
 
 void* fillFontDatabase(void*) {
-    QFontDatabase::families();
+    try {
+        QFontDatabase::families();
+    } catch (...) {
+        // Out of memory: Qt fills it later on the main thread, or fails there.
+    }
     return nullptr;
 }
 
@@ -88,7 +96,9 @@ FontConfigWarmUp::FontConfigWarmUp() {
 }
 
 FontDatabaseWarmUp::FontDatabaseWarmUp() {
-    if (OnX11()) thread_.Start(fillFontDatabase, nullptr);
+    // Only with fontconfig's configuration read already: the thread opens no
+    // files then, while the main thread counts the descriptors it has left.
+    if (OnX11() && fontconfigRead) thread_.Start(fillFontDatabase, nullptr);
 }
 
 }  // namespace platform::host

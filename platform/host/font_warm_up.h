@@ -51,9 +51,10 @@ class FontConfigWarmUp {
 // of its own (fontconfig's list of every font installed, and Qt's entry for
 // each), while the main thread makes the window; otherwise the first text the
 // window measures fills it there. Qt guards the database with a lock of its
-// own, so that text waits at most for the rest. Made elsewhere it does
-// nothing: only the X11 platform has its font database made from the start.
-// Wait for it with Join() before the first frame.
+// own, so that text waits at most for the rest. It does nothing but under
+// X11, the one platform that makes its font database from the start, and
+// after a FontConfigWarmUp that read fontconfig's configuration. Wait for it
+// with Join() before the first frame.
 class FontDatabaseWarmUp {
   public:
     FontDatabaseWarmUp();

@@ -84,6 +84,9 @@ probe=$(dpkg -L tivolan | grep '/tivolan/modules/tivolan-wayland-probe\.so$' || 
 [ -n "$probe" ] && [ -f "$probe" ] ||
     { apt-get remove -y -qq tivolan >/dev/null 2>&1; fail "the Wayland probe module is not installed"; }
 echo "the Wayland probe module: $probe"
+# As installed, the program and its module carry no library search path.
+bash "$src/tests/tools/no_search_path.sh" /usr/bin/tivolan "$probe" ||
+    { apt-get remove -y -qq tivolan >/dev/null 2>&1; fail "a library search path in the package"; }
 # The installed program finds its Wayland probe: under KWin, which draws the
 # frame only for a program that asks it, the window test passes (77: no KWin
 # here).
