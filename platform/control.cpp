@@ -105,10 +105,12 @@ void TWinControl::SetTabStop(bool Value) {
 void TWinControl::insertControl(TControl* Control) {
     controls_.push_back(Control);
     if (auto* graphic = dynamic_cast<TGraphicControl*>(Control)) graphics_.push_back(graphic);
+    ControlsChanged();
 }
 
 void TWinControl::removeControl(TControl* Control) {
     std::erase(controls_, Control);
+    ControlsChanged();
     // Called from the control's destructor too, where its dynamic type is gone.
     const auto isControl = [Control](const TGraphicControl* g) {
         return static_cast<const TControl*>(g) == Control;

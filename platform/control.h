@@ -108,6 +108,8 @@ class TWinControl : public TControl {
         (void)Control, (void)Old, (void)New;
         return false;
     }
+    // A control was placed on this one or taken off it.
+    virtual void ControlsChanged() {}
 
   private:
     friend class TControl;

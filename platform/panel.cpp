@@ -3,11 +3,13 @@
 // The panel's painting: bevel, fill, caption, then the graphic controls on it.
 #include "platform/panel.h"
 
+#include <QChildEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QSurface>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/shape.h"
@@ -36,24 +38,61 @@ class PanelWidget final : public QWidget {
     TPanel* panel_;
 };
 
+// Rectangle arithmetic of a frame, inline: QRect's own is compiled into
+// QtCore, one more library's code to bring in per frame.
+constexpr bool holds(const QRect& Outer, const QRect& Inner) {
+    return Inner.left() >= Outer.left() && Inner.top() >= Outer.top() &&
+           Inner.right() <= Outer.right() && Inner.bottom() <= Outer.bottom();
+}
+constexpr QRect unite(const QRect& A, const QRect& B) {
+    if (A.isEmpty()) return B;
+    if (B.isEmpty()) return A;
+    return {QPoint(std::min(A.left(), B.left()), std::min(A.top(), B.top())),
+            QPoint(std::max(A.right(), B.right()), std::max(A.bottom(), B.bottom()))};
+}
+constexpr QRect overlap(const QRect& A, const QRect& B) {
+    const int left = std::max(A.left(), B.left()), top = std::max(A.top(), B.top());
+    const int right = std::min(A.right(), B.right()), bottom = std::min(A.bottom(), B.bottom());
+    return left <= right && top <= bottom ? QRect(QPoint(left, top), QPoint(right, bottom))
+                                          : QRect();
+}
+// A frame's coordinates are far within int's range, or the frame is not
+// planned: rounding them is then exact in int, with no call to libm.
+constexpr double kPlannedRange = 1 << 24;
+constexpr bool inRange(double Value) { return Value > -kPlannedRange && Value < kPlannedRange; }
+constexpr int floorOf(double Value) {
+    const auto whole = static_cast<int>(Value);
+    return whole > Value ? whole - 1 : whole;
+}
+constexpr int ceilOf(double Value) {
+    const auto whole = static_cast<int>(Value);
+    return whole < Value ? whole + 1 : whole;
+}
+// The whole pixels a rectangle of coordinates in range touches, as
+// QRectF::toAlignedRect() gives them.
+constexpr QRect aligned(double X, double Y, double Width, double Height) {
+    const int left = floorOf(X), top = floorOf(Y);
+    return {left, top, ceilOf(X + Width) - left, ceilOf(Y + Height) - top};
+}
+
 // Box less Cut: at most four rectangles, appended to Out.
 int subtract(const QRect& Box, const QRect& Cut, QRect* Out) {
-    const QRect overlap = Box.intersected(Cut);
-    if (overlap.isEmpty()) {
+    const QRect common = overlap(Box, Cut);
+    if (common.isEmpty()) {
         Out[0] = Box;
         return 1;
     }
     int n = 0;
-    if (overlap.top() > Box.top())
-        Out[n++] = QRect(Box.left(), Box.top(), Box.width(), overlap.top() - Box.top());
-    if (overlap.bottom() < Box.bottom())
+    if (common.top() > Box.top())
+        Out[n++] = QRect(Box.left(), Box.top(), Box.width(), common.top() - Box.top());
+    if (common.bottom() < Box.bottom())
         Out[n++] =
-            QRect(Box.left(), overlap.bottom() + 1, Box.width(), Box.bottom() - overlap.bottom());
-    if (overlap.left() > Box.left())
-        Out[n++] = QRect(Box.left(), overlap.top(), overlap.left() - Box.left(), overlap.height());
-    if (overlap.right() < Box.right())
-        Out[n++] = QRect(overlap.right() + 1, overlap.top(), Box.right() - overlap.right(),
-                         overlap.height());
+            QRect(Box.left(), common.bottom() + 1, Box.width(), Box.bottom() - common.bottom());
+    if (common.left() > Box.left())
+        Out[n++] = QRect(Box.left(), common.top(), common.left() - Box.left(), common.height());
+    if (common.right() < Box.right())
+        Out[n++] =
+            QRect(common.right() + 1, common.top(), Box.right() - common.right(), common.height());
     return n;
 }
 
@@ -107,6 +146,47 @@ class TPanel::ExposeWatch final : public QObject {
     TPanel* panel_;
 };
 
+// Drops the panel's frame plan when a widget it rests on changes: the panel,
+// what is on it, each parent up to the window and every widget beside them.
+class TPanel::PlanWatch final : public QObject {
+  public:
+    explicit PlanWatch(TPanel* Panel) : panel_(Panel) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        switch (Event->type()) {
+            case QEvent::ChildAdded:
+                // Only a widget can stand over the field.
+                if (!static_cast<QChildEvent*>(Event)->child()->isWidgetType()) break;
+                [[fallthrough]];
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ShowToParent:
+            case QEvent::HideToParent:
+            case QEvent::ChildRemoved:
+            case QEvent::ZOrderChange:
+            case QEvent::ParentChange:
+            case QEvent::PaletteChange:
+            case QEvent::StyleChange:
+            case QEvent::ScreenChangeInternal:
+            case QEvent::WinIdChange:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+            case QEvent::DevicePixelRatioChange:
+#endif
+                panel_->dropPlan();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    TPanel* panel_;
+};
+
 TPanel::TPanel(TComponent* Owner) : TWinControl(Owner, new PanelWidget(this)) { SetTabStop(false); }
 
 TPanel::~TPanel() = default;
@@ -135,6 +215,7 @@ host::ServerSprite* TPanel::serverSpriteFor(QWindow* Window) {
 }
 
 bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old, const TBox& New) {
+    if (paintPlanned(Control, Old, New)) return true;
     // Only a plain field with the one shape on it: nothing else there to draw.
     QWidget* widget = Widget();
     const auto* shape = dynamic_cast<const TShape*>(&Control);
@@ -199,13 +280,109 @@ bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old
         ++composedGeneration_;
     }
     if (!server->SetImage(composed_, composedGeneration_)) return false;
+    drawByServer(*server, old, next, color.rgb(), client);
 
+    // The next frames go by a plan while nothing stands over any of the plain
+    // fill, as nothing does over this frame's places.
+    const QRect plainClient =
+        aligned(plain.x() / ratio - offset.x(), plain.y() / ratio - offset.y(),
+                plain.width() / ratio, plain.height() / ratio)
+            .adjusted(-1, -1, 1, 1);
+    if (showsOnlyItself(widget, plainClient))
+        makePlan(*shape, New, window, server, ratio, offset, at, sprite->size(), plain,
+                 color.rgb());
+    return true;
+}
+
+void TPanel::drawByServer(host::ServerSprite& Server, const QRect& Old, const QRect& Next,
+                          QRgb Fill, const QRect& Client) {
     QRect uncover[4];
-    const int n = subtract(old, next, uncover);
-    server->Draw(std::span<const QRect>(uncover, static_cast<std::size_t>(n)), color.rgb(),
-                 next.topLeft());
+    const int n = subtract(Old, Next, uncover);
+    Server.Draw(std::span<const QRect>(uncover, static_cast<std::size_t>(n)), Fill, Next.topLeft());
     // Qt's copy of both places is out of date now.
-    stale_ = stale_.united(client);
+    stale_ = unite(stale_, Client);
+}
+
+void TPanel::makePlan(const TShape& Shape, const TBox& Box, QWindow* Window,
+                      host::ServerSprite* Server, qreal Ratio, QPointF Offset, QPointF At,
+                      QSize Sprite, const QRect& Plain, QRgb Fill) {
+    const QPointF boxAt(static_cast<double>(Box.Left), static_cast<double>(Box.Top));
+    plan_ = {planGeneration_,
+             &Shape,
+             Shape.Version(),
+             Box.Right - Box.Left,
+             Box.Bottom - Box.Top,
+             Color(),
+             Window,
+             Window->devicePixelRatio(),
+             Server,
+             Ratio,
+             Offset,
+             At - boxAt,
+             Shape.Figure(Box).size(),
+             Sprite,
+             Plain,
+             Fill};
+    // Watched anew: the widgets may not be those of the last plan.
+    for (const QPointer<QObject>& watched : planWatched_)
+        if (watched) watched->removeEventFilter(planWatch_.get());
+    planWatched_.clear();
+    if (!planWatch_) planWatch_ = std::make_unique<PlanWatch>(this);
+    const auto watch = [this](QObject* Object) {
+        Object->installEventFilter(planWatch_.get());
+        planWatched_.emplace_back(Object);
+    };
+    QWidget* level = Widget();
+    watch(level);
+    for (QObject* child : level->children())
+        if (child->isWidgetType()) watch(child);
+    for (; !level->isWindow() && level->parentWidget(); level = level->parentWidget()) {
+        QWidget* parent = level->parentWidget();
+        watch(parent);
+        for (QObject* sibling : parent->children())
+            if (sibling != level && sibling->isWidgetType()) watch(sibling);
+    }
+}
+
+bool TPanel::paintPlanned(const TGraphicControl& Control, const TBox& Old, const TBox& New) {
+    const FramePlan& plan = plan_;
+    if (plan.Generation != planGeneration_ || plan.Shape != &Control ||
+        plan.Shape->Version() != plan.ShapeVersion || Color() != plan.Color ||
+        Controls().size() != 1 || !Caption().empty())
+        return false;
+    const auto sized = [&plan](const TBox& Box) {
+        return Box.Right - Box.Left == plan.Width && Box.Bottom - Box.Top == plan.Height;
+    };
+    // A new native window comes with a WinIdChange, which drops the plan; so
+    // the sprite is still the one for the window.
+    QWindow* window = plan.Window;
+    if (!sized(Old) || !sized(New) || !window || plan.Server != serverSprite_.get() ||
+        !plan.Server->HasImage(composedGeneration_) || !window->isExposed() ||
+        window->devicePixelRatio() != plan.WindowRatio)
+        return false;
+    // As PaintFrameElsewhere works the places out, with the plan's figures.
+    const double ratio = plan.Ratio;
+    const double atX = plan.Offset.x() + (static_cast<double>(New.Left) + plan.Figure.x());
+    const double atY = plan.Offset.y() + (static_cast<double>(New.Top) + plan.Figure.y());
+    const double wasX = plan.Offset.x() + (static_cast<double>(Old.Left) + plan.Figure.x());
+    const double wasY = plan.Offset.y() + (static_cast<double>(Old.Top) + plan.Figure.y());
+    const double deviceX = atX * ratio, deviceY = atY * ratio;
+    const double wasDeviceX = wasX * ratio, wasDeviceY = wasY * ratio;
+    if (!inRange(deviceX) || !inRange(deviceY) || !inRange(wasDeviceX) || !inRange(wasDeviceY))
+        return false;
+    const int wholeX = floorOf(deviceX + 0.5), wholeY = floorOf(deviceY + 0.5);
+    const double offX = deviceX - wholeX, offY = deviceY - wholeY;
+    if (offX > 1e-6 || offX < -1e-6 || offY > 1e-6 || offY < -1e-6) return false;
+    const QRect next(QPoint(wholeX, wholeY), plan.Sprite);
+    const QRect old = aligned(wasDeviceX, wasDeviceY, plan.FigureSize.width() * ratio,
+                              plan.FigureSize.height() * ratio);
+    if (!holds(plan.Plain, next) || !holds(plan.Plain, old)) return false;
+    const QRect both = unite(old, next);
+    const QRect client =
+        aligned(both.x() / ratio - plan.Offset.x(), both.y() / ratio - plan.Offset.y(),
+                both.width() / ratio, both.height() / ratio)
+            .adjusted(-1, -1, 1, 1);
+    drawByServer(*plan.Server, old, next, plan.Fill, client);
     return true;
 }
 
@@ -215,22 +392,30 @@ void TPanel::Repainted(const QRegion& Region) const {
 }
 
 void TPanel::BoundsChanged(const TBox& Old) {
+    dropPlan();
     // Qt moves an opaque widget by copying its own pixels: those of the
     // places the server drew over are painted anew first.
-    if (QWidget* widget = Widget(); widget && !stale_.isEmpty()) {
+    QWidget* widget = Widget();
+    if (widget && !stale_.isEmpty()) {
         widget->repaint(stale_);
         stale_ = QRect();
     }
     TWinControl::BoundsChanged(Old);
+    // Qt puts the moved pixels on the screen when it next flushes, which may
+    // come after the server's next frames and cover them with an old picture:
+    // while the server draws here, they go there now.
+    if (widget && serverSprite_ && widget->isVisible()) widget->repaint();
 }
 
 void TPanel::SetBevelOuter(TBevelCut Value) {
     if (Value == bevelOuter_) return;
     bevelOuter_ = Value;
+    dropPlan();
     if (Widget()) Widget()->update();
 }
 
 void TPanel::CaptionChanged() {
+    dropPlan();
     if (Widget()) Widget()->update();
 }
 

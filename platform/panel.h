@@ -6,15 +6,19 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/control.h"
 #include "platform/host/server_sprite.h"
 
 namespace platform {
+
+class TShape;
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
 using enum TBevelCut;
@@ -38,14 +42,48 @@ class TPanel : public TWinControl {
   protected:
     void CaptionChanged() override;
     void BoundsChanged(const TBox& Old) override;
+    void ControlsChanged() override { dropPlan(); }
     bool PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old,
                              const TBox& New) override;
 
   private:
     class ExposeWatch;
+    class PlanWatch;
+    // What a frame the server draws needs of Qt's widgets, worked out at the
+    // first such frame and kept while nothing it rests on changes: a widget's
+    // place, size, visibility, stacking, parent or palette, or the window's
+    // native window or screen. Each frame then costs a few comparisons, not a
+    // walk over Qt's objects, which is most of what such a frame cost.
+    struct FramePlan {
+        std::uint64_t Generation = 0;  // planGeneration_ when made; 0: none
+        const TShape* Shape = nullptr;
+        std::uint64_t ShapeVersion = 0;
+        std::int64_t Width = 0, Height = 0;  // the shape's box
+        TColor Color = clBlack;              // the panel's, as the fill was read
+        QPointer<QWindow> Window;
+        qreal WindowRatio = 1;  // the window's scale, as it says each frame
+        host::ServerSprite* Server = nullptr;
+        qreal Ratio = 1;    // the widget's, which drawing goes by
+        QPointF Offset;     // the client's top-left in the window
+        QPointF Figure;     // the figure's top-left in the box
+        QSizeF FigureSize;  // the figure's size
+        QSize Sprite;       // the figure's image, in device pixels
+        QRect Plain;        // where the server may draw, in device pixels
+        QRgb Fill = 0;
+    };
+
     // The panel's plain inside: its client less the bevel.
     QRect inner() const;
     host::ServerSprite* serverSpriteFor(QWindow* Window);
+    // Draws the frame by the plan, if it still holds and the frame fits it.
+    bool paintPlanned(const TGraphicControl& Control, const TBox& Old, const TBox& New);
+    void makePlan(const TShape& Shape, const TBox& Box, QWindow* Window, host::ServerSprite* Server,
+                  qreal Ratio, QPointF Offset, QPointF At, QSize Sprite, const QRect& Plain,
+                  QRgb Fill);
+    void dropPlan() { ++planGeneration_; }
+    // Draws the server's part of a frame: the old place uncovered, the new copied.
+    void drawByServer(host::ServerSprite& Server, const QRect& Old, const QRect& Next, QRgb Fill,
+                      const QRect& Client);
 
     TBevelCut bevelOuter_ = bvRaised;
     // Under X11, a panel with one shape on it has the shape's frames drawn by
@@ -57,6 +95,10 @@ class TPanel : public TWinControl {
     qint64 composedSprite_ = 0;  // the shape's image composed_ was made from
     QRgb composedFill_ = 0;
     std::uint64_t composedGeneration_ = 0;  // one for each composed_ made
+    FramePlan plan_;
+    std::uint64_t planGeneration_ = 1;
+    std::unique_ptr<QObject> planWatch_;
+    std::vector<QPointer<QObject>> planWatched_;  // what planWatch_ is installed on
     // Where the server drew since Qt last painted there (client coordinates):
     // Qt's own copy of those pixels is out of date, and is painted anew
     // before Qt shows it again.

@@ -10,29 +10,34 @@
 
 namespace platform {
 
+void TShape::changed() {
+    ++version_;
+    Invalidate();
+}
+
 void TShape::SetShape(TShapeType Value) {
     if (Value == shape_) return;
     shape_ = Value;
-    Invalidate();
+    changed();
 }
 
 void TShape::SetBrushColor(TColor Value) {
     if (Value == brushColor_) return;
     brushColor_ = Value;
-    Invalidate();
+    changed();
 }
 
 void TShape::SetPenColor(TColor Value) {
     if (Value == penColor_) return;
     penColor_ = Value;
-    Invalidate();
+    changed();
 }
 
 void TShape::SetPenWidth(int Value) {
     Value = std::max(Value, 0);
     if (Value == penWidth_) return;
     penWidth_ = Value;
-    Invalidate();
+    changed();
 }
 
 namespace {

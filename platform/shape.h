@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 
 #include "platform/control.h"
 
@@ -34,6 +35,10 @@ class TShape : public TGraphicControl {
     const QImage* Sprite(const TBox& Box, qreal Ratio, QPointF& TopLeft) const;
     // Where the figure lies in Box, in the parent's client coordinates.
     QRectF Figure(const TBox& Box) const;
+    // Counts the changes to how the figure looks (shape, colours, pen): while
+    // it stays, so does the image for a box of the same size and scale, as
+    // long as the parent's palette does.
+    std::uint64_t Version() const { return version_; }
 
   private:
     void drawFigure(QPainter& Painter, const QRectF& Figure, const QColor& Brush, const QColor& Pen,
@@ -50,6 +55,9 @@ class TShape : public TGraphicControl {
     mutable QImage sprite_;
     mutable SpriteKey spriteKey_;
 
+    void changed();
+
+    std::uint64_t version_ = 0;
     TShapeType shape_ = stRectangle;
     TColor brushColor_ = clWhite;
     TColor penColor_ = clBlack;

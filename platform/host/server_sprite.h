@@ -35,6 +35,8 @@ class ServerSprite {
     // says it is the one the server holds already. False if the server could
     // not take it (no memory for the pixmap): nothing is drawn then.
     bool SetImage(const QImage& Image, std::uint64_t Key);
+    // Whether the server holds the sprite SetImage was last given with Key.
+    bool HasImage(std::uint64_t Key) const { return pixmap_ && key_ == Key; }
     // One frame: Uncover filled with Fill, then the sprite copied to At.
     // Requests only, sent at once; no answer is waited for.
     void Draw(std::span<const QRect> Uncover, QRgb Fill, QPoint At);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "tests/form1_fixture.h"
@@ -167,6 +168,94 @@ TEST_F(ServerSprite, AWidgetOverTheFieldIsNotDrawnOver) {
     for (int i = 1; i <= 4; ++i) moveShape(400 + 2 * i, 250);
     EXPECT_EQ(form->Panel1->ServerFrames() - clear, usable ? 4u : 0u);
     EXPECT_EQ(differencesFromQt(), "");
+}
+
+// Once the server draws the frames, it does so by what it worked out of Qt's
+// widgets at the first of them. Whatever changes that after (a widget shown
+// or raised over the field, the field moved, the shape resized), the screen
+// still shows what Qt paints, and the server draws no
+// frame under a widget over the field.
+TEST_F(ServerSprite, ChangesAfterTheFramesBeganShowWhatQtPaints) {
+    const bool usable = !std::getenv("SERVER_SPRITE_UNUSABLE");
+    std::unique_ptr<QLabel> label;
+    // A label over the place the moves below go through, 100..140 in the field.
+    const auto overTheMoves = [this, &label] {
+        label = std::make_unique<QLabel>(QStringLiteral("Над полем"), form->Widget());
+        const QPoint field = form->Panel1->Widget()->mapTo(form->Widget(), QPoint(0, 0));
+        label->setGeometry(field.x() + 110, field.y() + 110, 120, 40);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // made while the server is not drawing yet
+        std::function<void()> change;  // made once it has drawn frames
+        bool covered;                  // a widget stands over the moves after the change
+    };
+    const Case cases[] = {
+        {"a label made over the field", nullptr,
+         [&] {
+             overTheMoves();
+             label->show();
+         },
+         true},
+        {"a hidden label over the field shown",
+         [&] {
+             // Shown once, so that showing it again is all that changes.
+             overTheMoves();
+             label->show();
+             test_support::spin(20);
+             label->hide();
+         },
+         [&] { label->show(); }, true},
+        {"a label under the field raised",
+         [&] {
+             overTheMoves();
+             label->show();
+             label->lower();
+         },
+         [&] { label->raise(); }, true},
+        {"the field moved", nullptr,
+         [this] {
+             platform::TPanel* panel = form->Panel1;
+             panel->SetBounds(panel->Left() + 10, panel->Top() + 6, panel->Width(),
+                              panel->Height());
+         },
+         false},
+        {"the shape resized", nullptr,
+         [this] { form->Shape1->SetBounds(form->Shape1->Left(), form->Shape1->Top(), 41, 41); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) c.before();
+        ASSERT_TRUE(test_support::WaitForFramesDone());
+        // The server draws these, by what it has worked out.
+        const int size = form->Shape1->Width();
+        moveShape(300, 200);
+        const std::uint64_t begun = form->Panel1->ServerFrames();
+        for (int i = 1; i <= 4; ++i) {
+            form->Shape1->SetBounds(300 + 2 * i, 200, size, size);
+            ASSERT_TRUE(test_support::WaitForFramesDone());
+        }
+        EXPECT_EQ(form->Panel1->ServerFrames() - begun, usable ? 4u : 0u);
+        c.change();
+        ASSERT_TRUE(test_support::WaitForFramesDone());
+        const int after = form->Shape1->Width();
+        form->Shape1->SetBounds(100, 100, after, after);
+        ASSERT_TRUE(test_support::WaitForFramesDone());
+        const std::uint64_t changed = form->Panel1->ServerFrames();
+        for (int i = 1; i <= 4; ++i) {
+            form->Shape1->SetBounds(100 + 2 * i, 100 + 2 * i, after, after);
+            ASSERT_TRUE(test_support::WaitForFramesDone());
+        }
+        if (c.covered || !usable) {
+            EXPECT_EQ(form->Panel1->ServerFrames() - changed, 0u);
+        } else {
+            EXPECT_EQ(form->Panel1->ServerFrames() - changed, 4u);
+        }
+        EXPECT_EQ(differencesFromQt(), "");
+        label.reset();
+        ASSERT_TRUE(test_support::WaitForFramesDone());
+    }
 }
 
 // Each new colour reaches the server, however many images the process has
