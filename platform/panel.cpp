@@ -153,14 +153,23 @@ class TPanel::PlanWatch final : public QObject {
     explicit PlanWatch(TPanel* Panel) : panel_(Panel) {}
 
   protected:
-    bool eventFilter(QObject*, QEvent* Event) override {
+    bool eventFilter(QObject* Object, QEvent* Event) override {
         switch (Event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                // Qt shows a moved widget's pixels, copied in its picture of
+                // the window, at its next flush: first, before the server draws.
+                if (QWidget* panel = panel_->Widget();
+                    panel &&
+                    (Object == panel || (Object->isWidgetType() &&
+                                         static_cast<QWidget*>(Object)->isAncestorOf(panel))))
+                    panel_->flushFirst_ = true;
+                panel_->dropPlan();
+                break;
             case QEvent::ChildAdded:
                 // Only a widget can stand over the field.
                 if (!static_cast<QChildEvent*>(Event)->child()->isWidgetType()) break;
                 [[fallthrough]];
-            case QEvent::Move:
-            case QEvent::Resize:
             case QEvent::Show:
             case QEvent::Hide:
             case QEvent::ShowToParent:
@@ -203,18 +212,25 @@ host::ServerSprite* TPanel::serverSpriteFor(QWindow* Window) {
     if (id != spriteWindow_) {
         // A new native window (or the first): a sprite of its own, if it can have one.
         spriteWindow_ = id;
+        dropPlan();
         serverSprite_ = host::ServerSprite::For(Window);
         composed_ = QImage();
         exposeWatch_.reset();
         if (serverSprite_) {
             exposeWatch_ = std::make_unique<ExposeWatch>(this);
             Window->installEventFilter(exposeWatch_.get());
+            watchWidgets();
         }
     }
     return serverSprite_.get();
 }
 
 bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old, const TBox& New) {
+    if (flushFirst_) {
+        flushFirst_ = false;
+        if (QWidget* widget = Widget(); widget && serverSprite_ && widget->isVisible())
+            widget->repaint();
+    }
     if (paintPlanned(Control, Old, New)) return true;
     // Only a plain field with the one shape on it: nothing else there to draw.
     QWidget* widget = Widget();
@@ -307,23 +323,16 @@ void TPanel::makePlan(const TShape& Shape, const TBox& Box, QWindow* Window,
                       host::ServerSprite* Server, qreal Ratio, QPointF Offset, QPointF At,
                       QSize Sprite, const QRect& Plain, QRgb Fill) {
     const QPointF boxAt(static_cast<double>(Box.Left), static_cast<double>(Box.Top));
-    plan_ = {planGeneration_,
-             &Shape,
-             Shape.Version(),
-             Box.Right - Box.Left,
-             Box.Bottom - Box.Top,
-             Color(),
-             Window,
-             Window->devicePixelRatio(),
-             Server,
-             Ratio,
-             Offset,
-             At - boxAt,
-             Shape.Figure(Box).size(),
-             Sprite,
-             Plain,
-             Fill};
-    // Watched anew: the widgets may not be those of the last plan.
+    plan_ = {
+        planGeneration_, &Shape, Shape.Version(),  Box.Right - Box.Left,       Box.Bottom - Box.Top,
+        Color(),         Window, Window->handle(), Window->devicePixelRatio(), Server,
+        Ratio,           Offset, At - boxAt,       Shape.Figure(Box).size(),   Sprite,
+        Plain,           Fill};
+    watchWidgets();
+}
+
+void TPanel::watchWidgets() {
+    // Watched anew: the widgets may not be those watched last.
     for (const QPointer<QObject>& watched : planWatched_)
         if (watched) watched->removeEventFilter(planWatch_.get());
     planWatched_.clear();
@@ -353,12 +362,12 @@ bool TPanel::paintPlanned(const TGraphicControl& Control, const TBox& Old, const
     const auto sized = [&plan](const TBox& Box) {
         return Box.Right - Box.Left == plan.Width && Box.Bottom - Box.Top == plan.Height;
     };
-    // A new native window comes with a WinIdChange, which drops the plan; so
-    // the sprite is still the one for the window.
+    // The same native window, still painted by Qt's raster path, and shown.
     QWindow* window = plan.Window;
     if (!sized(Old) || !sized(New) || !window || plan.Server != serverSprite_.get() ||
-        !plan.Server->HasImage(composedGeneration_) || !window->isExposed() ||
-        window->devicePixelRatio() != plan.WindowRatio)
+        !plan.Server->HasImage(composedGeneration_) || window->handle() != plan.Handle ||
+        window->winId() != spriteWindow_ || window->surfaceType() != QSurface::RasterSurface ||
+        !window->isExposed() || window->devicePixelRatio() != plan.WindowRatio)
         return false;
     // As PaintFrameElsewhere works the places out, with the plan's figures.
     const double ratio = plan.Ratio;
@@ -401,10 +410,6 @@ void TPanel::BoundsChanged(const TBox& Old) {
         stale_ = QRect();
     }
     TWinControl::BoundsChanged(Old);
-    // Qt puts the moved pixels on the screen when it next flushes, which may
-    // come after the server's next frames and cover them with an old picture:
-    // while the server draws here, they go there now.
-    if (widget && serverSprite_ && widget->isVisible()) widget->repaint();
 }
 
 void TPanel::SetBevelOuter(TBevelCut Value) {

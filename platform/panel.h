@@ -16,6 +16,8 @@
 #include "platform/control.h"
 #include "platform/host/server_sprite.h"
 
+class QPlatformWindow;
+
 namespace platform {
 
 class TShape;
@@ -61,7 +63,8 @@ class TPanel : public TWinControl {
         std::int64_t Width = 0, Height = 0;  // the shape's box
         TColor Color = clBlack;              // the panel's, as the fill was read
         QPointer<QWindow> Window;
-        qreal WindowRatio = 1;  // the window's scale, as it says each frame
+        const QPlatformWindow* Handle = nullptr;  // its native window's, in Qt
+        qreal WindowRatio = 1;                    // the window's scale, as it says each frame
         host::ServerSprite* Server = nullptr;
         qreal Ratio = 1;    // the widget's, which drawing goes by
         QPointF Offset;     // the client's top-left in the window
@@ -81,6 +84,9 @@ class TPanel : public TWinControl {
                   qreal Ratio, QPointF Offset, QPointF At, QSize Sprite, const QRect& Plain,
                   QRgb Fill);
     void dropPlan() { ++planGeneration_; }
+    // Watches the panel, what is on it, each parent up to the window and the
+    // widgets beside them.
+    void watchWidgets();
     // Draws the server's part of a frame: the old place uncovered, the new copied.
     void drawByServer(host::ServerSprite& Server, const QRect& Old, const QRect& Next, QRgb Fill,
                       const QRect& Client);
@@ -99,6 +105,8 @@ class TPanel : public TWinControl {
     std::uint64_t planGeneration_ = 1;
     std::unique_ptr<QObject> planWatch_;
     std::vector<QPointer<QObject>> planWatched_;  // what planWatch_ is installed on
+    // The panel or a parent moved: Qt's picture is shown before the server draws.
+    bool flushFirst_ = false;
     // Where the server drew since Qt last painted there (client coordinates):
     // Qt's own copy of those pixels is out of date, and is painted anew
     // before Qt shows it again.

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
@@ -172,12 +173,14 @@ TEST_F(ServerSprite, AWidgetOverTheFieldIsNotDrawnOver) {
 
 // Once the server draws the frames, it does so by what it worked out of Qt's
 // widgets at the first of them. Whatever changes that after (a widget shown
-// or raised over the field, the field moved, the shape resized), the screen
+// raised or moved over the field, the field moved alone or with its parent,
+// the field's colour changed in the palette, the shape resized), the screen
 // still shows what Qt paints, and the server draws no
 // frame under a widget over the field.
 TEST_F(ServerSprite, ChangesAfterTheFramesBeganShowWhatQtPaints) {
     const bool usable = !std::getenv("SERVER_SPRITE_UNUSABLE");
     std::unique_ptr<QLabel> label;
+    std::unique_ptr<platform::TPanel> outer;  // a parent for the field, made by one case
     // A label over the place the moves below go through, 100..140 in the field.
     const auto overTheMoves = [this, &label] {
         label = std::make_unique<QLabel>(QStringLiteral("Над полем"), form->Widget());
@@ -213,6 +216,25 @@ TEST_F(ServerSprite, ChangesAfterTheFramesBeganShowWhatQtPaints) {
              label->lower();
          },
          [&] { label->raise(); }, true},
+        {"a label beside the field moved over it",
+         [&] {
+             overTheMoves();
+             label->move(label->x(), label->y() + 300);
+             label->show();
+         },
+         [&] { label->move(label->x(), label->y() - 300); }, true},
+        {"the palette's colour of the field changed",
+         [this] { form->Panel1->SetColor(platform::clBtnFace); },
+         [this] {
+             QWidget* field = form->Panel1->Widget();
+             QPalette palette = field->palette();
+             palette.setColor(QPalette::Button, QColor(200, 0, 0));
+             field->setPalette(palette);
+         },
+         false},
+        {"the shape resized", nullptr,
+         [this] { form->Shape1->SetBounds(form->Shape1->Left(), form->Shape1->Top(), 41, 41); },
+         false},
         {"the field moved", nullptr,
          [this] {
              platform::TPanel* panel = form->Panel1;
@@ -220,8 +242,20 @@ TEST_F(ServerSprite, ChangesAfterTheFramesBeganShowWhatQtPaints) {
                               panel->Height());
          },
          false},
-        {"the shape resized", nullptr,
-         [this] { form->Shape1->SetBounds(form->Shape1->Left(), form->Shape1->Top(), 41, 41); },
+        {"the field moved with its parent",
+         [&] {
+             // The field on a panel of its own, in the field's place.
+             platform::TPanel* field = form->Panel1;
+             outer = std::make_unique<platform::TPanel>(form);
+             outer->SetParent(form);
+             outer->SetBounds(field->Left(), field->Top(), field->Width(), field->Height());
+             field->SetParent(outer.get());
+             field->SetBounds(0, 0, field->Width(), field->Height());
+         },
+         [&] {
+             outer->SetBounds(outer->Left() + 10, outer->Top() + 6, outer->Width(),
+                              outer->Height());
+         },
          false},
     };
     for (const Case& c : cases) {
@@ -256,6 +290,8 @@ TEST_F(ServerSprite, ChangesAfterTheFramesBeganShowWhatQtPaints) {
         label.reset();
         ASSERT_TRUE(test_support::WaitForFramesDone());
     }
+    // The field back on the form before its parent goes.
+    if (outer) form->Panel1->SetParent(form);
 }
 
 // Each new colour reaches the server, however many images the process has
