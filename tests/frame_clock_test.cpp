@@ -488,3 +488,80 @@ TEST(VblankReading, ARateChangeIsFollowed) {
 }
 
 }  // namespace
+
+// Frames painted at the gaps given (each {gap, count}), a vblank report
+// answering each ask a period later (but the first, with LoseFirst): the
+// times at which a report was asked for.
+struct Gaps {
+    std::int64_t GapNs;
+    int Count;
+};
+std::vector<std::int64_t> asksFor(const std::vector<Gaps>& Pattern, bool LoseFirst = false) {
+    platform::host::VblankAsking asking;
+    std::vector<std::int64_t> asks;
+    std::int64_t answerAt = -1;  // none due
+    bool haveGrid = false;
+    std::int64_t now = 1'000 * kMs;
+    for (const Gaps& part : Pattern) {
+        for (int i = 0; i < part.Count; ++i, now += part.GapNs) {
+            if (answerAt >= 0 && answerAt <= now) {
+                asking.Answered(answerAt);
+                haveGrid = true;
+                answerAt = -1;
+            }
+            if (!asking.FramePainted(now, k60Hz, haveGrid)) continue;
+            asks.push_back(now);
+            if (!(LoseFirst && asks.size() == 1)) answerAt = now + k60Hz;
+        }
+    }
+    return asks;
+}
+
+TEST(VblankAsking, ReportsAreAskedForOnlyWhileFramesCanShareASlot) {
+    const std::int64_t refresh = platform::host::VblankAsking::kRefreshNs;
+    const struct {
+        const char* Name;
+        std::vector<Gaps> Pattern;
+        std::size_t Asks;
+    } cases[] = {
+        // About 3 s of frames at each rate.
+        {"a frame every refresh", {{k60Hz, 180}}, 6},
+        {"every 16 ms", {{16 * kMs, 188}}, 6},
+        {"every 18 ms, within a tenth of a refresh", {{18 * kMs, 167}}, 6},
+        {"every 20 ms", {{20 * kMs, 150}}, 1},
+        {"every 33 ms", {{33 * kMs, 91}}, 1},
+        {"one frame after a long stillness", {{k60Hz, 2}, {10'000 * kMs, 2}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<std::int64_t> asks = asksFor(c.Pattern);
+        EXPECT_EQ(asks.size(), c.Asks);
+        // Asked again once the grid is RefreshNs old, within a frame or two.
+        for (std::size_t i = 1; i < asks.size(); ++i) {
+            EXPECT_GE(asks[i] - asks[i - 1], refresh);
+            EXPECT_LE(asks[i] - asks[i - 1], refresh + 3 * k60Hz);
+        }
+    }
+}
+
+TEST(VblankAsking, FramesComingCloserAgainReadAnOldGridAtOnce) {
+    // Slow frames for 2 s, then a frame a refresh: the first close frame asks.
+    const std::int64_t start = 1'000 * kMs, closeAt = start + 100 * 20 * kMs + k60Hz;
+    const std::vector<std::int64_t> asks = asksFor({{20 * kMs, 100}, {k60Hz, 10}});
+    ASSERT_EQ(asks.size(), 2U);
+    EXPECT_EQ(asks[0], start);
+    EXPECT_EQ(asks[1], closeAt);
+    // A grid read less than RefreshNs before is kept.
+    EXPECT_EQ(asksFor({{20 * kMs, 10}, {k60Hz, 10}}).size(), 1U);
+}
+
+TEST(VblankAsking, AnAnswerThatNeverCameIsAskedForAgain) {
+    const std::int64_t refresh = platform::host::VblankAsking::kRefreshNs;
+    for (const std::int64_t gap : {k60Hz, 20 * kMs}) {
+        SCOPED_TRACE(gap);
+        const std::vector<std::int64_t> asks = asksFor({{gap, 60}}, true);
+        ASSERT_GE(asks.size(), 2U);
+        EXPECT_GE(asks[1] - asks[0], refresh);
+        EXPECT_LE(asks[1] - asks[0], refresh + gap);
+    }
+}

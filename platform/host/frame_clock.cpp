@@ -57,6 +57,25 @@ std::optional<SlotGrid> VblankGrid::Grid() const {
     return SlotGrid{anchorNs_, periodNs_};
 }
 
+bool VblankAsking::FramePainted(std::int64_t TimeNs, std::int64_t PeriodNs, bool HaveGrid) {
+    const bool close = framed_ && TimeNs - lastFrameNs_ <= PeriodNs + PeriodNs / 10;
+    framed_ = true;
+    lastFrameNs_ = TimeNs;
+    if (waiting_) {
+        if (TimeNs - askedAtNs_ < kRefreshNs) return false;
+    } else if (HaveGrid && (!close || TimeNs - readAtNs_ < kRefreshNs)) {
+        return false;
+    }
+    waiting_ = true;
+    askedAtNs_ = TimeNs;
+    return true;
+}
+
+void VblankAsking::Answered(std::int64_t TimeNs) {
+    waiting_ = false;
+    readAtNs_ = TimeNs;
+}
+
 FrameClock::FrameClock(std::unique_ptr<FrameHost> Host) : host_(std::move(Host)) {}
 
 FrameClock::~FrameClock() = default;

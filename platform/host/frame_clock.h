@@ -44,6 +44,30 @@ class VblankGrid {
     std::int64_t periodNs_;
 };
 
+// When to ask for the next vblank report. A report costs the program two
+// wake-ups (Qt's event reader and the main thread), so it is asked for only
+// while the grid decides something: at the first frame, then every RefreshNs
+// while frames come within a refresh and a tenth of each other, when which
+// slot a change falls in decides when it is painted. Frames further apart
+// than that never share a slot, and nothing is asked while they come so; as
+// soon as they come closer, a grid older than RefreshNs is read again at
+// once. An answer that never came (lost with a screen that went away, say)
+// is asked for again after RefreshNs.
+class VblankAsking {
+  public:
+    static constexpr std::int64_t kRefreshNs = 500'000'000;
+
+    // A frame painted at TimeNs, the screen's period PeriodNs: whether to ask now.
+    bool FramePainted(std::int64_t TimeNs, std::int64_t PeriodNs, bool HaveGrid);
+    // The report asked for came, for a vblank at TimeNs.
+    void Answered(std::int64_t TimeNs);
+
+  private:
+    bool waiting_ = false;
+    bool framed_ = false;
+    std::int64_t askedAtNs_ = 0, readAtNs_ = 0, lastFrameNs_ = 0;
+};
+
 // Something with changes to show: the clock calls PaintFrame at its frame.
 class FrameClient {
   public:

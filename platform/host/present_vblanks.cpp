@@ -18,9 +18,6 @@ namespace {
 // QT_LOGGING_RULES=tivolan.frames.debug=true tells where the slots come from.
 Q_LOGGING_CATEGORY(lcVblanks, "tivolan.frames", QtWarningMsg)
 
-// While frames are painted, the vblank grid is read again this often.
-constexpr std::int64_t kPresentRefreshNs = 500'000'000;
-
 }  // namespace
 
 std::unique_ptr<PresentVblanks> PresentVblanks::Open() {
@@ -55,10 +52,10 @@ PresentVblanks::~PresentVblanks() {
 }
 
 void PresentVblanks::FramePainted(std::int64_t TimeNs) {
-    if (waiting_ && TimeNs - askedAtNs_ < kPresentRefreshNs) return;
-    if (!waiting_ && vblanks_.Grid() && TimeNs - readAtNs_ < kPresentRefreshNs) return;
-    waiting_ = true;
-    askedAtNs_ = TimeNs;
+    const std::optional<SlotGrid> grid = vblanks_.Grid();
+    if (!asking_.FramePainted(TimeNs, grid ? grid->PeriodNs : k60HzPeriodNs, grid.has_value()))
+        return;
+    qCDebug(lcVblanks, "vblank report asked for");
     // The next vblank after the current one (divisor 1, any remainder).
     xcb_present_notify_msc(connection_, root_, ++serial_, 0, 1, 0);
     xcb_flush(connection_);
@@ -80,12 +77,11 @@ bool PresentVblanks::nativeEventFilter(const QByteArray& Type, void* Message, qi
 
 // A vblank at Ust (µs of CLOCK_MONOTONIC) numbered Msc: the slots start there.
 void PresentVblanks::vblank(std::uint64_t Ust, std::uint64_t Msc) {
-    waiting_ = false;
     const bool first = !vblanks_.Grid();
     const auto timeNs = static_cast<std::int64_t>(Ust) * 1000;
     vblanks_.Add(timeNs, Msc);
     if (first) qCDebug(lcVblanks, "first Present vblank: msc %llu", qulonglong{Msc});
-    readAtNs_ = timeNs;
+    asking_.Answered(timeNs);
 }
 
 }  // namespace platform::host

@@ -15,7 +15,8 @@ struct xcb_connection_t;
 namespace platform::host {
 
 // Vblank times from the Present extension on Qt's own xcb connection: one
-// notification is asked for at a time, and only while frames are painted.
+// notification is asked for at a time, and only while frames are painted
+// close enough together for the grid to matter (see VblankAsking).
 class PresentVblanks final : public QAbstractNativeEventFilter {
   public:
     // Null off X11 or where the server has no Present.
@@ -27,9 +28,7 @@ class PresentVblanks final : public QAbstractNativeEventFilter {
     // The vblank grid, once one notification has come.
     std::optional<SlotGrid> Grid() const { return vblanks_.Grid(); }
 
-    // A frame was painted: asks for the next vblank if the grid is unknown or
-    // old. An answer that never came (the request lost with a screen that went
-    // away, say) is asked for again after as long.
+    // A frame was painted: asks for the next vblank as VblankAsking says.
     void FramePainted(std::int64_t TimeNs);
 
     bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override;
@@ -43,10 +42,8 @@ class PresentVblanks final : public QAbstractNativeEventFilter {
     std::uint32_t root_;
     std::uint32_t eventId_;
     std::uint32_t serial_ = 0;
-    bool waiting_ = false;
     VblankGrid vblanks_;
-    std::int64_t readAtNs_ = 0;
-    std::int64_t askedAtNs_ = 0;
+    VblankAsking asking_;
 };
 
 }  // namespace platform::host

@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The Tivolan developers
 # SPDX-License-Identifier: MIT
 # Frames as the screen gets them, watched from outside through XDamage: at 5 ms
-# ticks 60 frames a second, at 17 ms one frame for every tick, and with a step
-# larger than the field the circle shows in about half of the screenshots.
+# ticks 60 frames a second, at 17 and 33 ms one frame for every tick (vblank
+# reports asked for at 5 and 17 ms, none at 33), and with a step larger than
+# the field the circle shows in about half of the screenshots.
 source "$(dirname "$0")/xsession.sh"
 program=$1
 frame_watch=$2
@@ -39,12 +40,23 @@ grep -q "refresh slots from Present vblank events" "$XS_TMP/program.log" ||
 
 type_into 1 5
 type_into 2 3
-for row in "5 59 61" "17 57.8 59.8"; do
-    read -r interval low high <<<"$row"
+# Vblank reports are asked for while frames can share a refresh slot (5 and
+# 17 ms), and not while they come further apart (33 ms).
+asks() { grep -c "vblank report asked for" "$XS_TMP/program.log"; }
+for row in "5 59 61 4" "17 57.8 59.8 4" "33 29.3 31.3 0"; do
+    read -r interval low high least_asks <<<"$row"
     type_into 3 "$interval"
     settle
+    asked=$(asks)
     "$frame_watch" --window "$window" --seconds 3 >"$XS_TMP/frames.txt" ||
         fail "frame_watch failed"
+    asked=$(($(asks) - asked))
+    echo "interval $interval ms: $asked vblank reports asked for in 3 s"
+    if [ "$least_asks" -gt 0 ]; then
+        [ "$asked" -ge "$least_asks" ] || fail "interval $interval ms: $asked vblank reports asked for"
+    else
+        [ "$asked" -eq 0 ] || fail "interval $interval ms: $asked vblank reports asked for, not none"
+    fi
     summary=$(tail -n 1 "$XS_TMP/frames.txt")
     echo "interval $interval ms: $summary"
     fps=$(field "$XS_TMP/frames.txt" fps)
