@@ -128,7 +128,9 @@ bool showsOnlyItself(const QWidget* Widget, QRect Area) {
 }  // namespace
 
 // Before the window system's exposure reaches Qt, which would show its own
-// copy of the pixels, the parts the server drew over are painted anew.
+// copy of the pixels, the parts the server drew over are painted anew. A
+// native window made or destroyed under the window drops the frame plan: the
+// plan's sprite draws in the native window it was made for.
 class TPanel::ExposeWatch final : public QObject {
   public:
     explicit ExposeWatch(TPanel* Panel) : panel_(Panel) {}
@@ -138,6 +140,8 @@ class TPanel::ExposeWatch final : public QObject {
         if (Event->type() == QEvent::Expose && !panel_->stale_.isEmpty()) {
             if (QWidget* widget = panel_->Widget()) widget->update(panel_->stale_);
             panel_->stale_ = QRect();
+        } else if (Event->type() == QEvent::PlatformSurface) {
+            panel_->dropPlan();
         }
         return false;
     }
@@ -323,11 +327,22 @@ void TPanel::makePlan(const TShape& Shape, const TBox& Box, QWindow* Window,
                       host::ServerSprite* Server, qreal Ratio, QPointF Offset, QPointF At,
                       QSize Sprite, const QRect& Plain, QRgb Fill) {
     const QPointF boxAt(static_cast<double>(Box.Left), static_cast<double>(Box.Top));
-    plan_ = {
-        planGeneration_, &Shape, Shape.Version(),  Box.Right - Box.Left,       Box.Bottom - Box.Top,
-        Color(),         Window, Window->handle(), Window->devicePixelRatio(), Server,
-        Ratio,           Offset, At - boxAt,       Shape.Figure(Box).size(),   Sprite,
-        Plain,           Fill};
+    plan_ = {.Generation = planGeneration_,
+             .Shape = &Shape,
+             .ShapeVersion = Shape.Version(),
+             .Width = Box.Right - Box.Left,
+             .Height = Box.Bottom - Box.Top,
+             .Color = Color(),
+             .Window = Window,
+             .WindowRatio = Window->devicePixelRatio(),
+             .Server = Server,
+             .Ratio = Ratio,
+             .Offset = Offset,
+             .Figure = At - boxAt,
+             .FigureSize = Shape.Figure(Box).size(),
+             .Sprite = Sprite,
+             .Plain = Plain,
+             .Fill = Fill};
     watchWidgets();
 }
 
@@ -362,12 +377,12 @@ bool TPanel::paintPlanned(const TGraphicControl& Control, const TBox& Old, const
     const auto sized = [&plan](const TBox& Box) {
         return Box.Right - Box.Left == plan.Width && Box.Bottom - Box.Top == plan.Height;
     };
-    // The same native window, still painted by Qt's raster path, and shown.
+    // The same window (its native window is watched: ExposeWatch), shown, at
+    // the same scale.
     QWindow* window = plan.Window;
     if (!sized(Old) || !sized(New) || !window || plan.Server != serverSprite_.get() ||
-        !plan.Server->HasImage(composedGeneration_) || window->handle() != plan.Handle ||
-        window->winId() != spriteWindow_ || window->surfaceType() != QSurface::RasterSurface ||
-        !window->isExposed() || window->devicePixelRatio() != plan.WindowRatio)
+        !plan.Server->HasImage(composedGeneration_) || !window->isExposed() ||
+        window->devicePixelRatio() != plan.WindowRatio)
         return false;
     // As PaintFrameElsewhere works the places out, with the plan's figures.
     const double ratio = plan.Ratio;

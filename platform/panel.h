@@ -16,8 +16,6 @@
 #include "platform/control.h"
 #include "platform/host/server_sprite.h"
 
-class QPlatformWindow;
-
 namespace platform {
 
 class TShape;
@@ -63,8 +61,7 @@ class TPanel : public TWinControl {
         std::int64_t Width = 0, Height = 0;  // the shape's box
         TColor Color = clBlack;              // the panel's, as the fill was read
         QPointer<QWindow> Window;
-        const QPlatformWindow* Handle = nullptr;  // its native window's, in Qt
-        qreal WindowRatio = 1;                    // the window's scale, as it says each frame
+        qreal WindowRatio = 1;  // the window's scale, as it says each frame
         host::ServerSprite* Server = nullptr;
         qreal Ratio = 1;    // the widget's, which drawing goes by
         QPointF Offset;     // the client's top-left in the window

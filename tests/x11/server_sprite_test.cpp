@@ -235,6 +235,16 @@ TEST_F(ServerSprite, ChangesAfterTheFramesBeganShowWhatQtPaints) {
         {"the shape resized", nullptr,
          [this] { form->Shape1->SetBounds(form->Shape1->Left(), form->Shape1->Top(), 41, 41); },
          false},
+        {"the window's native window made anew", nullptr,
+         [this] {
+             QWindow* window = form->Widget()->windowHandle();
+             const WId before = window->winId();
+             window->destroy();
+             window->setVisible(true);
+             ASSERT_TRUE(test_support::waitFor([window] { return window->isExposed(); }, 2000));
+             ASSERT_NE(window->winId(), before);
+         },
+         false},
         {"the field moved", nullptr,
          [this] {
              platform::TPanel* panel = form->Panel1;
