@@ -43,7 +43,10 @@ class ScreenFrameHost final : public QObject, public FrameHost {
                 if (::read(timerFd_, &expirations, sizeof expirations) > 0) fire();
             });
         }
-        if (OnX11()) present_ = PresentVblanks::Open();
+        // Present is opened at the first frame: its round trips then fall
+        // while the window waits for the window manager, not in the way of
+        // the request for the window's frame. Its extension is asked for now.
+        presentToOpen_ = OnX11() && PresentVblanks::Prefetch();
         // A Wayland compositor tells by frame callbacks when it takes the next
         // frame; Qt delivers them as update requests.
         paced_ = OnWayland();
@@ -53,10 +56,7 @@ class ScreenFrameHost final : public QObject, public FrameHost {
         QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
                          [this](QScreen* Screen) { followScreen(Screen); });
         followScreen(QGuiApplication::primaryScreen());
-        qCDebug(lcFrames, "refresh slots from %s, period %.3f ms",
-                paced_ ? "the compositor's frame callbacks"
-                       : (present_ ? "Present vblank events" : "the screen's refresh rate"),
-                static_cast<double>(periodNs_) / 1e6);
+        if (!presentToOpen_) saySource();
     }
 
     ~ScreenFrameHost() override {
@@ -69,8 +69,8 @@ class ScreenFrameHost final : public QObject, public FrameHost {
     std::int64_t NowNs() override { return monotonicNs(); }
 
     SlotGrid Slots() override {
-        if (present_) {
-            if (const auto grid = present_->Grid()) return *grid;
+        if (PresentVblanks* present = openedPresent()) {
+            if (const auto grid = present->Grid()) return *grid;
         }
         return SlotGrid{0, periodNs_};
     }
@@ -105,7 +105,7 @@ class ScreenFrameHost final : public QObject, public FrameHost {
     }
 
     void FramePainted(std::int64_t TimeNs) override {
-        if (present_) present_->FramePainted(TimeNs);
+        if (PresentVblanks* present = openedPresent()) present->FramePainted(TimeNs);
     }
 
     bool PacesSlots() const override { return paced_; }
@@ -140,6 +140,22 @@ class ScreenFrameHost final : public QObject, public FrameHost {
     }
 
   private:
+    PresentVblanks* openedPresent() {
+        if (presentToOpen_) {
+            presentToOpen_ = false;
+            present_ = PresentVblanks::Open();
+            saySource();
+        }
+        return present_.get();
+    }
+
+    void saySource() const {
+        qCDebug(lcFrames, "refresh slots from %s, period %.3f ms",
+                paced_ ? "the compositor's frame callbacks"
+                       : (present_ ? "Present vblank events" : "the screen's refresh rate"),
+                static_cast<double>(periodNs_) / 1e6);
+    }
+
     void followScreen(QScreen* Screen) {
         QObject::disconnect(rateChanged_);
         if (Screen)
@@ -165,6 +181,7 @@ class ScreenFrameHost final : public QObject, public FrameHost {
     std::unique_ptr<FdWatch> watch_;
     std::unique_ptr<QTimer> fallbackTimer_;
     std::unique_ptr<PresentVblanks> present_;
+    bool presentToOpen_ = false;
     std::int64_t periodNs_ = k60HzPeriodNs;
     QMetaObject::Connection rateChanged_;
     bool armed_ = false;

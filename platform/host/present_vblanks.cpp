@@ -20,6 +20,14 @@ Q_LOGGING_CATEGORY(lcVblanks, "tivolan.frames", QtWarningMsg)
 
 }  // namespace
 
+bool PresentVblanks::Prefetch() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return false;
+    xcb_prefetch_extension_data(connection, &xcb_present_id);
+    xcb_flush(connection);
+    return true;
+}
+
 std::unique_ptr<PresentVblanks> PresentVblanks::Open() {
     xcb_connection_t* connection = X11Connection();
     if (!connection) return nullptr;

@@ -19,6 +19,9 @@ namespace platform::host {
 // close enough together for the grid to matter (see VblankAsking).
 class PresentVblanks final : public QAbstractNativeEventFilter {
   public:
+    // Asks the X server about the extension without waiting for the answer,
+    // so that Open finds it come; false off X11.
+    static bool Prefetch();
     // Null off X11 or where the server has no Present.
     static std::unique_ptr<PresentVblanks> Open();
     ~PresentVblanks() override;

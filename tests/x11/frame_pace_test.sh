@@ -35,9 +35,6 @@ field() { sed -nE "s/^summary .*\\b$2=([0-9.]+).*/\\1/p" "$1"; }
 # Whether $1 lies within [$2, $3].
 within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'; }
 
-grep -q "refresh slots from Present vblank events" "$XS_TMP/program.log" ||
-    fail "the frame clock does not use Present: $(cat "$XS_TMP/program.log")"
-
 type_into 1 5
 type_into 2 3
 # Vblank reports are asked for while frames can share a refresh slot (5 and
@@ -63,6 +60,10 @@ for row in "5 59 61 4" "17 57.8 59.8 4" "33 29.3 31.3 0"; do
     [ -n "$fps" ] || fail "no summary from frame_watch"
     within "$fps" "$low" "$high" || fail "interval $interval ms: $fps frames/s, not $low-$high"
 done
+
+# Said when the first frames were painted.
+grep -q "refresh slots from Present vblank events" "$XS_TMP/program.log" ||
+    fail "the frame clock does not use Present: $(cat "$XS_TMP/program.log")"
 
 # The model has the circle inside the field on every other tick.
 type_into 3 5
