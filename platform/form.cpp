@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -38,6 +39,27 @@ class FormWidget final : public QWidget {
   private:
     TForm* form_;
 };
+
+// Paints each widget in Window once into a small scratch image: the fonts'
+// glyphs, the style's cached pictures and the painting code are then ready
+// when the window's first frame is painted. Done while the window manager
+// takes a new window in, which is several milliseconds of its own work, the
+// first frame comes that much sooner. No widget is painted beyond a corner of
+// kMost, so no image near the window's size is ever made.
+void readyFirstPaint(QWidget* Window) {
+    constexpr QSize kMost(128, 64);
+    const qreal ratio = Window->devicePixelRatioF();
+    for (QWidget* widget : Window->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        const QSize size = widget->size().boundedTo(kMost);
+        if (size.isEmpty()) continue;
+        QImage scratch(size * ratio, QImage::Format_RGB32);
+        if (scratch.isNull()) return;  // out of memory: the first frame does it all
+        scratch.setDevicePixelRatio(ratio);
+        widget->render(&scratch, QPoint(), QRegion(QRect(QPoint(), size)),
+                       QWidget::DrawWindowBackground);
+    }
+}
 
 }  // namespace
 
@@ -92,6 +114,8 @@ void TForm::SetFont(const TFontInfo& Font) {
 }
 
 void TForm::Show() {
+    // Polished now, while the window manager works out the frame's size.
+    Widget()->ensurePolished();
     host::FrameMargins margins = frameExtents_.Receive();
     if (host::OnWayland()) margins = host::QtFrameMargins(Widget()->windowHandle());
     // Where the window would not fit on the screen at its place, it is moved
@@ -135,6 +159,9 @@ void TForm::Show() {
     if (x11) host::FitFrameInScreenPixels(window->windowHandle(), margins);
     window->show();
     host::WriteX11Properties(window->windowHandle());
+    // A window manager that frames the window is now taking it in.
+    if (x11 && (margins.Left || margins.Right || margins.Top || margins.Bottom))
+        readyFirstPaint(window);
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
     const host::FrameMargins frame = host::QtFrameMargins(window->windowHandle());
