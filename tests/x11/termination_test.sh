@@ -66,9 +66,12 @@ kill -s TERM "$pid"
 kill -s INT "$pid"
 expect_end "SIGTERM then SIGINT, the loop stuck" "$second"
 
-# True once process $1 catches SIGTERM (bit 15 of SigCgt in its status).
+# True once process $1 runs the program (the shell that forked it may catch
+# SIGTERM itself before its exec) and catches SIGTERM (bit 15 of SigCgt in its
+# status).
 catches_term() {
     local key mask
+    [[ /proc/$1/exe -ef $program ]] || return 1
     while read -r key mask; do
         [ "$key" = SigCgt: ] && (((16#$mask >> 14) & 1)) && return 0
     done <"/proc/$1/status" 2>/dev/null
@@ -79,8 +82,13 @@ for row in "TERM 0" "INT 0" "TERM 0.003" "TERM 0.01" "TERM 0.02" "TERM 0.05" "TE
     read -r signal delay <<<"$row"
     xs_launch "$program"
     pid=$XS_PID
-    for _ in $(seq 20000); do catches_term "$pid" && break; done
-    catches_term "$pid" || fail "the program never caught SIGTERM: $(cat "$XS_TMP/program.log")"
+    # Polled without a pause, so that a delay of 0 comes at once; a build
+    # under the sanitizers on a loaded machine may take seconds to get there.
+    deadline=$((SECONDS + 30))
+    until catches_term "$pid"; do
+        [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null ||
+            fail "the program never caught SIGTERM: $(cat "$XS_TMP/program.log")"
+    done
     sleep "$delay"
     kill -s "$signal" "$pid"
     expect_end "SIG$signal ${delay} s into start-up" ""
