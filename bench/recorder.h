@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,14 +102,18 @@ inline double privateMb(const char* only = nullptr) {
 inline std::int64_t intervalMs() { return envInt("TIVOLAN_BENCH_INTERVAL_MS", 5); }
 
 // Writes the id of the window that shows the frames to TIVOLAN_BENCH_WINDOW_OUT,
-// if set, for a frame client to watch; whole or not at all (by a rename).
+// if set, for a frame client to watch; whole or not at all (by a rename). A
+// path that is there and no regular file (/dev/null, a pipe) is written
+// straight: a rename would put a file in its place.
 inline void announceWindow(unsigned long id) {
     const char* out = std::getenv("TIVOLAN_BENCH_WINDOW_OUT");
     if (!out || !*out) return;
-    const std::string part = std::string(out) + ".part";
+    struct stat info {};
+    const bool special = ::stat(out, &info) == 0 && !S_ISREG(info.st_mode);
+    const std::string part = special ? std::string(out) : std::string(out) + ".part";
     if (FILE* f = std::fopen(part.c_str(), "w")) {
         std::fprintf(f, "0x%lx\n", id);
-        if (std::fclose(f) == 0) std::rename(part.c_str(), out);
+        if (std::fclose(f) == 0 && !special) std::rename(part.c_str(), out);
     }
 }
 
