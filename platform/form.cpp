@@ -6,11 +6,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFont>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/host/display.h"
@@ -42,10 +44,12 @@ class FormWidget final : public QWidget {
 
 // Paints each widget in Window once into a small scratch image: the fonts'
 // glyphs, the style's cached pictures and the painting code are then ready
-// when the window's first frame is painted. Done while the window manager
-// takes a new window in, which is several milliseconds of its own work, the
-// first frame comes that much sooner. No widget is painted beyond a corner of
-// kMost, so no image near the window's size is ever made.
+// when the window's first frame is painted. The window's buffer is made at
+// its size, too, as the first frame would make it. Done while the window
+// manager takes a new window in, which is several milliseconds of its own
+// work, the first frame comes that much sooner. No widget is painted beyond a
+// corner of kMost, so no image near the window's size is made beyond the
+// buffer the window needs anyway.
 void readyFirstPaint(QWidget* Window) {
     constexpr QSize kMost(128, 64);
     const qreal ratio = Window->devicePixelRatioF();
@@ -59,6 +63,8 @@ void readyFirstPaint(QWidget* Window) {
         widget->render(&scratch, QPoint(), QRegion(QRect(QPoint(), size)),
                        QWidget::DrawWindowBackground);
     }
+    if (QBackingStore* store = Window->backingStore(); store && store->size() != Window->size())
+        store->resize(Window->size());
 }
 
 }  // namespace
@@ -157,11 +163,22 @@ void TForm::Show() {
     // The client goes inside the frame, so that the frame stands at Left, Top.
     window->setGeometry(Left() + margins.Left, Top() + margins.Top, width, height);
     if (x11) host::FitFrameInScreenPixels(window->windowHandle(), margins);
+    // Qt loads the window's cursor before it asks for the window to be mapped:
+    // a theme lookup, files read and several round trips, a millisecond or
+    // more. A window disabled at that moment gets none, so the flag alone is
+    // set around show() (nothing is told of it) and the cursor is set once the
+    // map is asked for. With assistive technology listening, the window is
+    // never shown as disabled, even for that moment.
+    const bool cursorAfterMap = x11 && window->isEnabled() && !QAccessible::isActive();
+    if (cursorAfterMap) window->setAttribute(Qt::WA_Disabled, true);
     window->show();
+    if (cursorAfterMap) window->setAttribute(Qt::WA_Disabled, false);
     host::WriteX11Properties(window->windowHandle());
     // A window manager that frames the window is now taking it in.
     if (x11 && (margins.Left || margins.Right || margins.Top || margins.Bottom))
         readyFirstPaint(window);
+    if (cursorAfterMap && window->windowHandle())
+        window->windowHandle()->setCursor(window->cursor());
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
     const host::FrameMargins frame = host::QtFrameMargins(window->windowHandle());
