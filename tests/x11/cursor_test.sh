@@ -6,6 +6,7 @@
 # with no window manager the window's own cursor is all there is between the
 # two, so a window left with none would show the root's.
 source "$(dirname "$0")/xsession.sh"
+require_tool python3 python3
 program=$1
 image() { python3 "$(dirname "$0")/cursor_image.py"; }
 
@@ -27,5 +28,6 @@ echo "over the window: $got"
 # An arrow points from its top left corner (a theme's "left_ptr" or the core
 # font's arrow where no theme is installed).
 ((xhot * 3 < width && yhot * 3 < height)) || fail "the cursor's hot spot $xhot,$yhot is no arrow's"
-case $name in left_ptr | default | arrow | -) ;; *) fail "the cursor is \"$name\"" ;; esac
+arrows=" left_ptr default arrow - "
+[[ $arrows == *" $name "* ]] || fail "the cursor is \"$name\""
 echo "PASS"
