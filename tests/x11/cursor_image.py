@@ -39,8 +39,8 @@ def main():
     if not image:
         sys.exit("no cursor image")
     c = image.contents
-    pixels = bytes(bytearray(
-        b for i in range(c.width * c.height) for b in (c.pixels[i] & 0xFFFFFFFF).to_bytes(4, "little")))
+    pixels = b"".join((c.pixels[i] & 0xFFFFFFFF).to_bytes(4, "little")
+                      for i in range(c.width * c.height))
     name = c.name.decode() if c.name else "-"
     print(name or "-", c.width, c.height, c.xhot, c.yhot, hashlib.sha1(pixels).hexdigest()[:12])
     xlib.XFree(image)

@@ -25,9 +25,9 @@ over_window() {
 xs_wait_until 5 over_window || fail "over the window the cursor is the root's: $got"
 read -r name width height xhot yhot _ <<<"$got"
 echo "over the window: $got"
-# An arrow points from its top left corner (a theme's "left_ptr" or the core
-# font's arrow where no theme is installed).
+# An arrow points from its top left corner: a theme's, under one of the names
+# Qt asks a theme for, or the core font's where no theme is installed ("-").
 ((xhot * 3 < width && yhot * 3 < height)) || fail "the cursor's hot spot $xhot,$yhot is no arrow's"
-arrows=" left_ptr default arrow - "
+arrows=" left_ptr default top_left_arrow left_arrow - "
 [[ $arrows == *" $name "* ]] || fail "the cursor is \"$name\""
 echo "PASS"
