@@ -371,6 +371,10 @@ TEST_F(ServerSprite, MinimisedRestoredAndMovedShowsWhatQtPaints) {
         window->activateWindow();
     });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The window manager may put the frame back on the screen a little after
+    // Qt has painted the field (a slow build paints first): until then the
+    // screen shows no window there. A picture left behind stays, and fails.
+    test_support::waitFor([this] { return differencesFromQt().empty(); }, 3000);
     EXPECT_EQ(differencesFromQt(), "");
     for (int i = 0; i < 10; ++i) moveShape(300 - 6 * i, 200);
     form->SetBounds(form->Left() + 40, form->Top() + 30, form->Width(), form->Height());
