@@ -170,10 +170,12 @@ void TForm::Show() {
     // map is asked for. With assistive technology listening, the window is
     // never shown as disabled, even for that moment.
     const bool cursorAfterMap = x11 && window->isEnabled() && !QAccessible::isActive();
+    // The window's names are on it before the map is asked for, so that the
+    // window manager and the desktop never see it without them.
+    host::WriteX11Properties(window->windowHandle());
     if (cursorAfterMap) window->setAttribute(Qt::WA_Disabled, true);
     window->show();
     if (cursorAfterMap) window->setAttribute(Qt::WA_Disabled, false);
-    host::WriteX11Properties(window->windowHandle());
     // A window manager that frames the window is now taking it in.
     if (x11 && (margins.Left || margins.Right || margins.Top || margins.Bottom))
         readyFirstPaint(window);

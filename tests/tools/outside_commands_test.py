@@ -36,7 +36,7 @@ PACKAGES = {
     "sed": "sed", "find": "findutils", "xargs": "findutils", "prlimit": "util-linux",
     "dpkg": "dpkg", "dpkg-deb": "dpkg", "dpkg-query": "dpkg", "tar": "tar",
     "gzip": "gzip", "zcat": "gzip", "zgrep": "gzip", "cmp": "diffutils", "comm": "coreutils", "ldd": "libc-bin", "diff": "diffutils",
-    "md5sum": "coreutils", "setsid": "util-linux",
+    "md5sum": "coreutils", "setsid": "util-linux", "taskset": "util-linux",
     # Beside the compiler (g++ depends on it).
     "readelf": "binutils",
     # Priority important, yet on every Debian that can install anything.

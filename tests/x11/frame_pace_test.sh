@@ -65,7 +65,11 @@ done
 grep -q "refresh slots from Present vblank events" "$XS_TMP/program.log" ||
     fail "the frame clock does not use Present: $(cat "$XS_TMP/program.log")"
 
-# The model has the circle inside the field on every other tick.
+# The model has the circle inside the field on every other tick, from any
+# place inside it: the steps are typed with the ticks stopped, since while
+# "1000" is typed the steps 1, 10 and 100 would move the circle, and from a
+# place outside the field the rule alternates it between two places outside.
+click_at 133 428
 type_into 3 5
 type_into 2 0
 type_into 1 1000
