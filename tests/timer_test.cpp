@@ -125,15 +125,19 @@ TEST_F(TimerTest, ALongHandlerIsFollowedByOneLateTickNotABurst) {
         // The first tick keeps the program busy for 20 intervals.
         if (at.size() == 1) std::this_thread::sleep_for(milliseconds(100));
     });
-    ASSERT_TRUE(test_support::waitFor([&] { return at.size() >= 6; }, 3000));
-    const qint64 busyEnd = at[0] + 100'000'000;
-    // Ticks 2.. within 10 ms after the busy handler returned: the late one and
-    // at most two on schedule; catching up would deliver about twenty.
-    int soon = 0;
-    for (std::size_t i = 1; i < at.size(); ++i)
-        if (at[i] < busyEnd + 10'000'000) ++soon;
-    EXPECT_GE(soon, 1);
-    EXPECT_LE(soon, 3);
+    ASSERT_TRUE(test_support::waitFor([&] { return at.size() >= 8; }, 5000));
+    // The ticks after the busy one come no faster than the schedule allows,
+    // counted from the first of them: one late tick, then the next at its slot
+    // (which may be at once), then one an interval; a slot may fall just
+    // before the late tick's time was taken, hence one interval of room.
+    // Catching up would deliver the twenty missed ones within a few
+    // milliseconds. A busy machine only delays ticks: it cannot fail this.
+    constexpr qint64 interval = 5'000'000;
+    for (std::size_t i = 3; i < at.size(); ++i) {
+        const qint64 since = at[i] - at[1];
+        EXPECT_GE(since, (static_cast<qint64>(i) - 3) * interval)
+            << "tick " << i << " came " << since / 1000 << " us after the late one";
+    }
 }
 
 TEST_F(TimerTest, ATickNeverRunsInsideAnother) {
