@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include "form1_fixture.h"
@@ -41,6 +42,14 @@ class Form1HandlersTest : public Form1Fixture {
     }
 
     void click(platform::TButton* b) { QTest::mouseClick(b->Widget(), Qt::LeftButton); }
+
+    // Whether the timer counts down afresh from Interval since Since was
+    // started: what is left and what has passed since then add up to it.
+    // Time taken by a busy machine in between cannot fail this.
+    bool countsAfresh(std::chrono::milliseconds Interval, const QElapsedTimer& Since) {
+        const auto passed = std::chrono::milliseconds(Since.elapsed());
+        return form->Timer1->TimeToNextTick() + passed + std::chrono::milliseconds(1) >= Interval;
+    }
 
     // Lets N more ticks arrive.
     void ticksPass(int n) {
@@ -142,9 +151,11 @@ TEST_F(Form1HandlersTest, ButtonsFollowTheSameValueRule) {
     EXPECT_FALSE(form->Timer1->Enabled());
     EXPECT_EQ(form->Timer1->Interval(), 300u) << "Стоп leaves the interval";
 
+    QElapsedTimer clock;
+    clock.start();
     click(form->Button1);
     EXPECT_TRUE(form->Timer1->Counting());
-    EXPECT_GT(form->Timer1->TimeToNextTick(), std::chrono::milliseconds(250));
+    EXPECT_TRUE(countsAfresh(std::chrono::milliseconds(300), clock));
 }
 
 TEST_F(Form1HandlersTest, StopAndStartResumeFromTheSamePlace) {
@@ -185,9 +196,11 @@ TEST_F(Form1HandlersTest, IntervalEditSetsTheTicks) {
     EXPECT_LT(form->Timer1->TimeToNextTick(), std::chrono::milliseconds(250));
     // 0300 to 03000 reads as another number: a fresh countdown.
     QTest::keyClick(edit(form->LabeledEdit3), Qt::Key_End);
+    QElapsedTimer clock;
+    clock.start();
     type(form->LabeledEdit3, "0");
     EXPECT_EQ(form->Timer1->Interval(), 3000u);
-    EXPECT_GT(form->Timer1->TimeToNextTick(), std::chrono::milliseconds(2900));
+    EXPECT_TRUE(countsAfresh(std::chrono::milliseconds(3000), clock));
 
     clear(form->LabeledEdit3);
     type(form->LabeledEdit3, "-15");
