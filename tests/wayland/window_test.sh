@@ -84,14 +84,23 @@ case $compositor in
 esac
 
 if [ "$compositor" = weston ]; then
-    # Once the first frame is on the screen.
-    sleep 0.5
-    screenshot window
+    # The window on the screen: screenshots until one shows it whole (the
+    # first frames may still be on their way on a busy machine).
+    convert "$tmp/desktop.png" "$tmp/desktop.ppm" || fail "convert could not read the desktop"
+    shows_window() {
+        screenshot window
+        convert "$tmp/window.png" "$tmp/window.ppm" || fail "convert could not read the screenshot"
+        python3 "$(dirname "$0")/frame_shot.py" "$tmp/desktop.ppm" "$tmp/window.ppm" 732 479 \
+            >"$tmp/frame_shot.txt" 2>&1
+    }
+    deadline=$((SECONDS + 10))
+    until shows_window; do
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.1
+    done
     [ -n "${WAYLAND_SHOT:-}" ] && cp "$tmp/window.png" "$WAYLAND_SHOT"
-    convert "$tmp/desktop.png" "$tmp/desktop.ppm" && convert "$tmp/window.png" "$tmp/window.ppm" ||
-        fail "convert could not read the screenshots"
-    python3 "$(dirname "$0")/frame_shot.py" "$tmp/desktop.ppm" "$tmp/window.ppm" 732 479 ||
-        fail "the screenshot does not show the frame (WAYLAND_SHOT=FILE keeps it)"
+    cat "$tmp/frame_shot.txt"
+    shows_window || fail "the screenshot does not show the frame (WAYLAND_SHOT=FILE keeps it)"
 fi
 
 end_client
