@@ -565,3 +565,19 @@ TEST(VblankAsking, AnAnswerThatNeverCameIsAskedForAgain) {
         EXPECT_LE(asks[1] - asks[0], refresh + gap);
     }
 }
+
+TEST(VblankAsking, SaysWhyItAsked) {
+    const std::int64_t refresh = platform::host::VblankAsking::kRefreshNs;
+    platform::host::VblankAsking asking;
+    const std::int64_t start = 1'000 * kMs;
+    ASSERT_TRUE(asking.FramePainted(start, k60Hz, false));
+    EXPECT_STREQ(asking.Why(), "no slots yet");
+    asking.Answered(start + 5 * kMs);
+    EXPECT_FALSE(asking.FramePainted(start + 600 * kMs, k60Hz, true)) << "frames far apart";
+    ASSERT_TRUE(asking.FramePainted(start + 615 * kMs, k60Hz, true));
+    EXPECT_STREQ(asking.Why(), "close");
+    EXPECT_EQ(asking.CloseGapNs(), 15 * kMs);
+    EXPECT_FALSE(asking.FramePainted(start + 630 * kMs, k60Hz, true)) << "the answer is awaited";
+    ASSERT_TRUE(asking.FramePainted(start + 615 * kMs + refresh, k60Hz, true));
+    EXPECT_STREQ(asking.Why(), "unanswered");
+}

@@ -58,13 +58,18 @@ std::optional<SlotGrid> VblankGrid::Grid() const {
 }
 
 bool VblankAsking::FramePainted(std::int64_t TimeNs, std::int64_t PeriodNs, bool HaveGrid) {
-    const bool close = framed_ && TimeNs - lastFrameNs_ <= PeriodNs + PeriodNs / 10;
+    const std::int64_t gap = TimeNs - lastFrameNs_;
+    const bool close = framed_ && gap <= PeriodNs + PeriodNs / 10;
     framed_ = true;
     lastFrameNs_ = TimeNs;
     if (waiting_) {
         if (TimeNs - askedAtNs_ < kRefreshNs) return false;
+        why_ = "unanswered";
     } else if (HaveGrid && (!close || TimeNs - readAtNs_ < kRefreshNs)) {
         return false;
+    } else {
+        why_ = HaveGrid ? "close" : "no slots yet";
+        gapNs_ = gap;
     }
     waiting_ = true;
     askedAtNs_ = TimeNs;

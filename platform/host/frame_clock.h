@@ -61,11 +61,16 @@ class VblankAsking {
     bool FramePainted(std::int64_t TimeNs, std::int64_t PeriodNs, bool HaveGrid);
     // The report asked for came, for a vblank at TimeNs.
     void Answered(std::int64_t TimeNs);
+    // Why the last ask was made: "no slots yet", "unanswered", or "close" with
+    // the frames CloseGapNs apart; what the debug log tells of each ask.
+    const char* Why() const { return why_; }
+    std::int64_t CloseGapNs() const { return gapNs_; }
 
   private:
     bool waiting_ = false;
     bool framed_ = false;
-    std::int64_t askedAtNs_ = 0, readAtNs_ = 0, lastFrameNs_ = 0;
+    std::int64_t askedAtNs_ = 0, readAtNs_ = 0, lastFrameNs_ = 0, gapNs_ = 0;
+    const char* why_ = "";
 };
 
 // Something with changes to show: the clock calls PaintFrame at its frame.

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <cstdlib>
+#include <string_view>
 
 #include "display.h"
 
@@ -63,7 +64,13 @@ void PresentVblanks::FramePainted(std::int64_t TimeNs) {
     const std::optional<SlotGrid> grid = vblanks_.Grid();
     if (!asking_.FramePainted(TimeNs, grid ? grid->PeriodNs : k60HzPeriodNs, grid.has_value()))
         return;
-    qCDebug(lcVblanks, "vblank report asked for");
+    // The test of the pacing reads why, to tell asks of a busy machine's
+    // late frames from asks where frames never came close.
+    if (asking_.Why() == std::string_view("close"))
+        qCDebug(lcVblanks, "vblank report asked for: frames %.2f ms apart",
+                static_cast<double>(asking_.CloseGapNs()) / 1e6);
+    else
+        qCDebug(lcVblanks, "vblank report asked for: %s", asking_.Why());
     // The next vblank after the current one (divisor 1, any remainder).
     xcb_present_notify_msc(connection_, root_, ++serial_, 0, 1, 0);
     xcb_flush(connection_);

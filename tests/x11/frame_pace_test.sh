@@ -30,34 +30,47 @@ settle() {
     xdotool mousemove 1270 1010
     sleep 0.4
 }
-# Prints the summary's field $2 from frame_watch's output in $1.
-field() { sed -nE "s/^summary .*\\b$2=([0-9.]+).*/\\1/p" "$1"; }
+# Prints the frames a second in frame_watch's output $1, from the first frame
+# to the last: a watch that a busy machine starts or ends late counts a frame
+# more or less at its ends, which its own summary divides by the nominal span.
+rate() {
+    awk '$1 == "frame" { if (!n++) first = $2; last = $2 }
+         END { if (n > 1) printf "%.2f\n", (n - 1) * 1e6 / (last - first) }' "$1"
+}
 # Whether $1 lies within [$2, $3].
 within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'; }
 
 type_into 1 5
 type_into 2 3
 # Vblank reports are asked for while frames can share a refresh slot (5 and
-# 17 ms), and not while they come further apart (33 ms).
-asks() { grep -c "vblank report asked for" "$XS_TMP/program.log"; }
+# 17 ms), and not while they come further apart (33 ms). The program says why
+# it asked: at 33 ms a busy machine may paint a late frame just before one on
+# time, and only such frames, at most a refresh and a tenth apart, may ask.
+log_lines() { wc -l <"$XS_TMP/program.log"; }
+asks_since() { tail -n +"$(($1 + 1))" "$XS_TMP/program.log" | grep "vblank report asked for" || true; }
 for row in "5 59 61 4" "17 57.8 59.8 4" "33 29.3 31.3 0"; do
     read -r interval low high least_asks <<<"$row"
     type_into 3 "$interval"
     settle
-    asked=$(asks)
+    from=$(log_lines)
     "$frame_watch" --window "$window" --seconds 3 >"$XS_TMP/frames.txt" ||
         fail "frame_watch failed"
-    asked=$(($(asks) - asked))
+    asks_since "$from" >"$XS_TMP/asks.txt"
+    asked=$(wc -l <"$XS_TMP/asks.txt")
     echo "interval $interval ms: $asked vblank reports asked for in 3 s"
     if [ "$least_asks" -gt 0 ]; then
         [ "$asked" -ge "$least_asks" ] || fail "interval $interval ms: $asked vblank reports asked for"
     else
-        [ "$asked" -eq 0 ] || fail "interval $interval ms: $asked vblank reports asked for, not none"
+        far=$(grep -v -e "unanswered" "$XS_TMP/asks.txt" |
+            awk '!/frames [0-9.]+ ms apart/ || $(NF - 2) > 18.34' || true)
+        [ -z "$far" ] || fail "interval $interval ms: vblank reports asked for with frames apart: $far"
+        [ "$asked" -eq 0 ] || echo "interval $interval ms: asked only for frames close together: $(cat "$XS_TMP/asks.txt")"
     fi
     summary=$(tail -n 1 "$XS_TMP/frames.txt")
     echo "interval $interval ms: $summary"
-    fps=$(field "$XS_TMP/frames.txt" fps)
-    [ -n "$fps" ] || fail "no summary from frame_watch"
+    fps=$(rate "$XS_TMP/frames.txt")
+    [ -n "$fps" ] || fail "no frames from frame_watch"
+    echo "interval $interval ms: $fps frames/s from the first frame to the last"
     within "$fps" "$low" "$high" || fail "interval $interval ms: $fps frames/s, not $low-$high"
 done
 
