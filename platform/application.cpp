@@ -85,9 +85,32 @@ bool uncategorised(const QMessageLogContext& context) {
     return !context.category || std::strcmp(context.category, "default") == 0;
 }
 
+// Qt's Wayland plugin says this, on its own thread, just before it ends the
+// process (with code 1 on Qt 6.4, 255 on Qt 6.8): the compositor went away.
+bool waylandConnectionLost(const QString& text) {
+    return text.startsWith(QLatin1String("The Wayland connection"));
+}
+
+// A thread Qt needs could not be made (the address space is used up, under
+// ulimit -v): Qt's D-Bus connection would then wait for its thread for ever.
+bool threadNotMade(const QString& text) {
+    return text.startsWith(QLatin1String("QThread::start: Thread creation error"));
+}
+
+// Qt names the error in brackets after the text: "... error (Resource
+// temporarily unavailable)".
+[[noreturn]] void failNoThread(const QString& text) {
+    const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+    const QString why =
+        open >= 0 && close > open ? text.mid(open + 1, close - open - 1) + "; " : QString();
+    failStartup("cannot go on: a thread cannot be started (" + why + "see ulimit -v)");
+}
+
 // While Qt starts, a failure to reach the window system ends in qFatal and an
 // abort with a long text; say it in one line and exit instead.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (waylandConnectionLost(text)) failStartup("cannot open a window: " + text);
+    if (threadNotMade(text)) failNoThread(text);
     if (type == QtFatalMsg) {
         QString reason = text.section('\n', 0, 0);
         const std::lock_guard lock(heldMutex);
@@ -108,6 +131,13 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         heldStartupMessages.push_back({type, context.category, text, windowSystem});
         return;
     }
+    if (previousHandler) previousHandler(type, context, text);
+}
+
+// Once Qt runs: everything goes on as before, but a thread that could not be
+// made, which would leave Qt waiting for ever.
+void runningMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (threadNotMade(text)) failNoThread(text);
     if (previousHandler) previousHandler(type, context, text);
 }
 
@@ -134,8 +164,12 @@ void prepareForQt(int& argc, char** argv) {
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
     if (const std::string problem = host::StartupProblem(argc, argv); !problem.empty())
         failStartup(QString::fromStdString(problem));
-    if (const std::string notice = host::SetAsideBadScaleFactor(); !notice.empty())
-        printLine(notice.c_str());
+    std::string notice;
+    if (const std::string problem = host::ReachDisplay(argc, argv, notice); !problem.empty())
+        failStartup(QString::fromStdString(problem));
+    if (!notice.empty()) printLine(notice.c_str());
+    for (const std::string& setAside : host::SetAsideBadScaleSettings())
+        printLine(setAside.c_str());
     if (host::AvoidSilentSessionBus())
         printLine("the session bus does not answer; going on without it");
     host::ChooseWindowBuffers();
@@ -151,7 +185,7 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     if (!QGuiApplication::primaryScreen())
         failStartup("cannot open a window: the " + QGuiApplication::platformName() +
                     " platform has no screen");
-    qInstallMessageHandler(previousHandler);
+    qInstallMessageHandler(runningMessageHandler);
     return qt;
 }
 
