@@ -16,9 +16,10 @@
 # With --handed MODE COMMAND..., it makes a connected pair instead, runs
 # COMMAND with one end as WAYLAND_SOCKET (its number in the environment), and
 # serves the other end alone as MODE says; with --handed connect=PATH, the
-# connection handed over is one to the real server at PATH. It exits with the
-# command's code.
+# connection handed over is one to the real server at PATH, and the command
+# takes this process over (exec). Otherwise it exits with the command's code.
 import os
+import signal
 import socket
 import struct
 import subprocess
@@ -67,9 +68,12 @@ def main():
     if args[0] == "--handed":
         mode, command = args[1], args[2:]
         if mode.startswith("connect="):
+            # Nothing to serve: the command takes this process over.
             theirs = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             theirs.connect(mode[len("connect="):])
-            ours = None
+            os.set_inheritable(theirs.fileno(), True)
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+            os.execvpe(command[0], command, dict(os.environ, WAYLAND_SOCKET=str(theirs.fileno())))
         else:
             ours, theirs = socket.socketpair()
         os.set_inheritable(theirs.fileno(), True)
