@@ -23,6 +23,7 @@
 
 #include "platform/form.h"
 #include "platform/host/descriptor_reserve.h"
+#include "platform/host/display.h"
 #include "platform/host/font_warm_up.h"
 #include "platform/host/frame_host.h"
 #include "platform/host/session_bus.h"
@@ -135,9 +136,12 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }
 
 // Once Qt runs: everything goes on as before, but a thread that could not be
-// made, which would leave Qt waiting for ever.
+// made, which would leave Qt waiting for ever, and the compositor's loss.
 void runningMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (threadNotMade(text)) failNoThread(text);
+    // Qt finds a compositor gone on its own thread, also just after it
+    // started: the same one line and exit code 1 whenever it comes.
+    if (waylandConnectionLost(text)) failStartup("cannot go on: " + text);
     if (previousHandler) previousHandler(type, context, text);
 }
 
@@ -185,6 +189,12 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     if (!QGuiApplication::primaryScreen())
         failStartup("cannot open a window: the " + QGuiApplication::platformName() +
                     " platform has no screen");
+    // Qt's X11 backing store has no image format for a screen of fewer than
+    // 16 bits (8-bit colour maps): nothing is painted, and a focused edit's
+    // cursor crashes Qt's text layout. Said before anything is painted.
+    if (const int depth = QGuiApplication::primaryScreen()->depth(); host::OnX11() && depth < 16)
+        failStartup("cannot open a window: the X screen is " + QString::number(depth) +
+                    " bits deep; Qt paints on screens of 16 bits and more");
     qInstallMessageHandler(runningMessageHandler);
     return qt;
 }

@@ -5,7 +5,8 @@
 # than the promised one: a Wayland compositor or an X server that accepts and
 # never answers (or answers what is not its protocol, or closes), a
 # WAYLAND_SOCKET that is no connection, a compositor gone once the program is
-# connected, too little address space for Qt's threads, stderr a closed pipe.
+# connected, too little address space for Qt's threads, stderr a closed pipe,
+# an 8-bit X screen.
 # Each ends with one line and exit code 1, or, where another platform is
 # listed, goes on to it: the window appears in this Xvfb. Scale settings no
 # screen can show are left aside with a notice, as QT_SCALE_FACTOR is.
@@ -71,8 +72,17 @@ silent|$at does not answer (waited 5 s)
 close|$at closed the connection before it answered
 garbage|$at answers with something that is not the Wayland protocol
 header|$at answers with something that is not the Wayland protocol
-once|The Wayland connection broke. Did the Wayland compositor die?
 EOF
+
+# A compositor gone once the program has connected (it answered the program's
+# own question, then closes): Qt finds that out on its own thread while it
+# starts or just after, and the line is the same. Qt's notices of its own
+# categories (a fake screen, for a compositor that offered none) are off.
+gone="tivolan: cannot * The Wayland connection broke. Did the Wayland compositor die?"
+mute "$socket" once
+expect_line "wayland, a compositor gone once connected" "$gone" \
+    env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=mute-wayland QT_LOGGING_RULES='qt.qpa.*=false' "$program"
+unmute
 
 # Where xcb follows in the list Qt is given, or the session says Wayland and
 # Qt would add xcb itself, the program goes on under X11.
@@ -98,9 +108,8 @@ expect_line "WAYLAND_SOCKET, a silent compositor" \
     "tivolan: cannot open a window: the Wayland compositor at WAYLAND_SOCKET=* does not answer (waited 5 s)" \
     env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland \
     python3 "$tools/mute_server.py" --handed silent "$program"
-expect_line "WAYLAND_SOCKET, a compositor gone once connected" \
-    "tivolan: cannot open a window: The Wayland connection broke. Did the Wayland compositor die?" \
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland \
+expect_line "WAYLAND_SOCKET, a compositor gone once connected" "$gone" \
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland QT_LOGGING_RULES='qt.qpa.*=false' \
     python3 "$tools/mute_server.py" --handed once "$program"
 
 # An X server that accepts and never answers: on its display number, and as
@@ -183,4 +192,15 @@ else
     done
     [ "$refused" -gt 0 ] || fail "no limit tried left the program without its threads"
 fi
+
+# A screen Qt cannot paint on: 8 bits deep, a colour map (Qt paints nothing
+# there, and crashes at a focused edit's cursor). Said before anything is
+# painted; a 16-bit screen takes the window.
+xs_start_x 1280x1024 8
+expect_line "an 8-bit X screen" \
+    "tivolan: cannot open a window: the X screen is 8 bits deep; Qt paints on screens of 16 bits and more" \
+    "$program"
+xs_start_x 1280x1024 16
+xs_start_wm
+expect_window "a 16-bit X screen" "" "$program"
 echo "PASS"
