@@ -23,6 +23,7 @@
 
 #include "platform/form.h"
 #include "platform/host/descriptor_reserve.h"
+#include "platform/host/display.h"
 #include "platform/host/font_warm_up.h"
 #include "platform/host/frame_host.h"
 #include "platform/host/session_bus.h"
@@ -85,9 +86,32 @@ bool uncategorised(const QMessageLogContext& context) {
     return !context.category || std::strcmp(context.category, "default") == 0;
 }
 
+// Qt's Wayland plugin says this, on its own thread, just before it ends the
+// process (with code 1 on Qt 6.4, 255 on Qt 6.8): the compositor went away.
+bool waylandConnectionLost(const QString& text) {
+    return text.startsWith(QLatin1String("The Wayland connection"));
+}
+
+// A thread Qt needs could not be made (the address space is used up, under
+// ulimit -v): Qt's D-Bus connection would then wait for its thread for ever.
+bool threadNotMade(const QString& text) {
+    return text.startsWith(QLatin1String("QThread::start: Thread creation error"));
+}
+
+// Qt names the error in brackets after the text: "... error (Resource
+// temporarily unavailable)".
+[[noreturn]] void failNoThread(const QString& text) {
+    const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+    const QString why =
+        open >= 0 && close > open ? text.mid(open + 1, close - open - 1) + "; " : QString();
+    failStartup("cannot go on: a thread cannot be started (" + why + "see ulimit -v)");
+}
+
 // While Qt starts, a failure to reach the window system ends in qFatal and an
 // abort with a long text; say it in one line and exit instead.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (waylandConnectionLost(text)) failStartup("cannot open a window: " + text);
+    if (threadNotMade(text)) failNoThread(text);
     if (type == QtFatalMsg) {
         QString reason = text.section('\n', 0, 0);
         const std::lock_guard lock(heldMutex);
@@ -108,6 +132,16 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         heldStartupMessages.push_back({type, context.category, text, windowSystem});
         return;
     }
+    if (previousHandler) previousHandler(type, context, text);
+}
+
+// Once Qt runs: everything goes on as before, but a thread that could not be
+// made, which would leave Qt waiting for ever, and the compositor's loss.
+void runningMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (threadNotMade(text)) failNoThread(text);
+    // Qt finds a compositor gone on its own thread, also just after it
+    // started: the same one line and exit code 1 whenever it comes.
+    if (waylandConnectionLost(text)) failStartup("cannot go on: " + text);
     if (previousHandler) previousHandler(type, context, text);
 }
 
@@ -134,8 +168,12 @@ void prepareForQt(int& argc, char** argv) {
         programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
     if (const std::string problem = host::StartupProblem(argc, argv); !problem.empty())
         failStartup(QString::fromStdString(problem));
-    if (const std::string notice = host::SetAsideBadScaleFactor(); !notice.empty())
-        printLine(notice.c_str());
+    std::string notice;
+    if (const std::string problem = host::ReachDisplay(argc, argv, notice); !problem.empty())
+        failStartup(QString::fromStdString(problem));
+    if (!notice.empty()) printLine(notice.c_str());
+    for (const std::string& setAside : host::SetAsideBadScaleSettings())
+        printLine(setAside.c_str());
     if (host::AvoidSilentSessionBus())
         printLine("the session bus does not answer; going on without it");
     host::ChooseWindowBuffers();
@@ -151,7 +189,13 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     if (!QGuiApplication::primaryScreen())
         failStartup("cannot open a window: the " + QGuiApplication::platformName() +
                     " platform has no screen");
-    qInstallMessageHandler(previousHandler);
+    // Qt's X11 backing store has no image format for a screen of fewer than
+    // 16 bits (8-bit colour maps): nothing is painted, and a focused edit's
+    // cursor crashes Qt's text layout. Said before anything is painted.
+    if (const int depth = QGuiApplication::primaryScreen()->depth(); host::OnX11() && depth < 16)
+        failStartup("cannot open a window: the X screen is " + QString::number(depth) +
+                    " bits deep; Qt paints on screens of 16 bits and more");
+    qInstallMessageHandler(runningMessageHandler);
     return qt;
 }
 

@@ -5,9 +5,13 @@
 // and .resize, through QWindow::startSystemMove and startSystemResize).
 #include "platform/drawn_frame.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QWindow>
@@ -60,6 +64,10 @@ class TitleBar final : public QWidget {
     }
 
     void mousePressEvent(QMouseEvent* Event) override {
+        if (Event->button() == Qt::RightButton) {
+            static_cast<DrawnFrame*>(window())->ShowWindowMenu(Event->globalPosition().toPoint());
+            return;
+        }
         if (Event->button() != Qt::LeftButton) return;
         const QStyle::SubControl control = controlAt(Event->position().toPoint());
         if (isButton(control)) {
@@ -159,6 +167,53 @@ DrawnFrame::DrawnFrame(QWidget* Client)
     setMouseTracking(true);
     client_->setParent(this);
     client_->show();
+    // The pointer entering the bar or the client leaves the border: its
+    // resize cursor is not theirs.
+    bar_->installEventFilter(this);
+    client_->installEventFilter(this);
+    // Alt+Space opens the window menu, as a frame's system menu does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    menuKey->setContext(Qt::WindowShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, this,
+                     [this] { ShowWindowMenu(bar_->mapToGlobal(bar_->rect().bottomLeft())); });
+}
+
+QMenu* DrawnFrame::ShowWindowMenu(QPoint Where) {
+    // The texts are those of Qt's own subwindow menu, so Qt's translations
+    // give them in the user's language.
+    const auto text = [](const char* Source) {
+        return QCoreApplication::translate("QMdiSubWindow", Source);
+    };
+    delete menu_;
+    menu_ = new QMenu(this);
+    menu_->setAttribute(Qt::WA_DeleteOnClose);
+    const bool maximised = isMaximized(), minimised = isMinimized();
+    const auto add = [this](const QString& Text, bool Enabled, auto Act) {
+        QAction* action = menu_->addAction(Text);
+        action->setEnabled(Enabled);
+        QObject::connect(action, &QAction::triggered, this, Act);
+        return action;
+    };
+    add(text("&Restore"), maximised || minimised, [this] { showNormal(); });
+    add(text("&Move"), !maximised, [this] {
+        if (QWindow* handle = windowHandle()) handle->startSystemMove();
+    });
+    add(text("&Size"), !maximised, [this] {
+        if (QWindow* handle = windowHandle())
+            handle->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+    });
+    add(text("Mi&nimize"), !minimised, [this] { showMinimized(); });
+    add(text("Ma&ximize"), !maximised, [this] { showMaximized(); });
+    menu_->addSeparator();
+    add(text("&Close"), true, [this] { close(); })->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    // Not exec(): the ticks and frames go on while the menu is open.
+    menu_->popup(Where);
+    return menu_;
+}
+
+bool DrawnFrame::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Enter && (Watched == bar_ || Watched == client_)) unsetCursor();
+    return QWidget::eventFilter(Watched, Event);
 }
 
 host::FrameMargins DrawnFrame::MarginsFor(const QWidget* Window) {
@@ -201,18 +256,32 @@ void DrawnFrame::paintEvent(QPaintEvent*) {
     painter.drawRect(all.adjusted(0, 0, -1, -1));
 }
 
+Qt::Edges DrawnFrame::EdgesAt(QSize Size, QPoint Position) {
+    const int x = Position.x(), y = Position.y(), w = Size.width(), h = Size.height();
+    const bool nearLeft = x < kBorder, nearRight = x >= w - kBorder;
+    const bool nearTop = y < kBorder, nearBottom = y >= h - kBorder;
+    if (!nearLeft && !nearRight && !nearTop && !nearBottom) return {};
+    // One edge per side: on a frame too small for the borders or the corners
+    // to stay apart, a point takes the side of the half it lies in.
+    const auto side = [](bool first, bool second, bool inFirstHalf) {
+        return first && second ? (inFirstHalf ? -1 : 1) : first ? -1 : second ? 1 : 0;
+    };
+    // -1 for the left (top) side, 1 for the right (bottom), 0 for neither.
+    const int across = side(nearLeft, nearRight, 2 * x < w);
+    const int down = side(nearTop, nearBottom, 2 * y < h);
+    // On the top or bottom border, a corner's width from a side takes that
+    // side too; and so on the left and right borders.
+    const int horizontal = across != 0 ? across : side(x < kCorner, x >= w - kCorner, 2 * x < w);
+    const int vertical = down != 0 ? down : side(y < kCorner, y >= h - kCorner, 2 * y < h);
+    Qt::Edges edges;
+    if (horizontal != 0) edges |= horizontal < 0 ? Qt::LeftEdge : Qt::RightEdge;
+    if (vertical != 0) edges |= vertical < 0 ? Qt::TopEdge : Qt::BottomEdge;
+    return edges;
+}
+
 Qt::Edges DrawnFrame::edgesAt(QPoint Position) const {
     if (isMaximized() || isFullScreen()) return {};
-    Qt::Edges edges;
-    const int x = Position.x(), y = Position.y();
-    const bool nearLeft = x < kBorder, nearRight = x >= width() - kBorder;
-    const bool nearTop = y < kBorder, nearBottom = y >= height() - kBorder;
-    if (!nearLeft && !nearRight && !nearTop && !nearBottom) return {};
-    if (nearLeft || ((nearTop || nearBottom) && x < kCorner)) edges |= Qt::LeftEdge;
-    if (nearRight || ((nearTop || nearBottom) && x >= width() - kCorner)) edges |= Qt::RightEdge;
-    if (nearTop || ((nearLeft || nearRight) && y < kCorner)) edges |= Qt::TopEdge;
-    if (nearBottom || ((nearLeft || nearRight) && y >= height() - kCorner)) edges |= Qt::BottomEdge;
-    return edges;
+    return EdgesAt(size(), Position);
 }
 
 void DrawnFrame::mousePressEvent(QMouseEvent* Event) {
@@ -232,7 +301,10 @@ void DrawnFrame::mouseMoveEvent(QMouseEvent* Event) {
         shape = Qt::SizeHorCursor;
     else if (edges)
         shape = Qt::SizeVerCursor;
-    setCursor(shape);
+    if (shape == Qt::ArrowCursor)
+        unsetCursor();
+    else
+        setCursor(shape);
 }
 
 }  // namespace platform

@@ -6,8 +6,11 @@
 // border to resize the window by.
 #pragma once
 
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
+
+class QMenu;
 
 #include "platform/host/frame_margins.h"
 
@@ -27,8 +30,19 @@ class DrawnFrame final : public QWidget {
     // the frame's coordinates; empty where it shows none.
     QRect TitleBarPart(QStyle::SubControl Part) const;
 
+    // The edges a press at Position on a frame of Size resizes by: none
+    // inside the border, one side or a corner on it, never both sides of an
+    // axis, however small the frame.
+    static Qt::Edges EdgesAt(QSize Size, QPoint Position);
+
+    // Opens the window menu at Where (global): Restore, Move, Size, Minimise,
+    // Maximise and Close, each enabled where it applies, in the user's
+    // language. A right click on the title bar and Alt+Space open it.
+    QMenu* ShowWindowMenu(QPoint Where);
+
   protected:
     bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -38,6 +52,7 @@ class DrawnFrame final : public QWidget {
     Qt::Edges edgesAt(QPoint Position) const;
     QWidget* bar_;
     QWidget* client_;
+    QPointer<QMenu> menu_;
 };
 
 }  // namespace platform

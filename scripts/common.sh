@@ -10,14 +10,15 @@ TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # llvm-symbolizer, without which the sanitizers' reports name no functions and
 # their suppressions by function cannot match.
 BUILD_PACKAGES=(cmake ninja-build g++ binutils pkg-config qt6-base-dev libxcb1-dev libxcb-damage0-dev
-                libxcb-present-dev libglib2.0-dev libwayland-dev wayland-protocols libgtest-dev fonts-liberation2)
+                libxcb-present-dev libglib2.0-dev libwayland-dev libwayland-bin wayland-protocols libgtest-dev
+                fonts-liberation2)
 # What a user needs beyond building: Qt's own texts (the edits' context menu,
 # the error box's button) in the user's language.
 RUN_PACKAGES=(qt6-translations-l10n)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctrl imagemagick python3
                clang libclang-rt-dev llvm qt6-wayland weston mutter kwin-wayland
                kwin-style-breeze desktop-file-utils
-               appstream lintian dpkg-dev valgrind dbus-daemon dbus-bin dbus-x11 at-spi2-core
+               appstream lintian dpkg-dev file valgrind dbus-daemon dbus-bin dbus-x11 at-spi2-core
                python3-pyatspi reuse)
 
 # What tests/x11/xsession.sh calls (it stops at the first one missing): the

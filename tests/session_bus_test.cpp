@@ -274,7 +274,7 @@ TEST_P(SessionBus, AvoidsOnlyABusThatAcceptsAndStaysSilent) {
     if (c.avoided) {
         ASSERT_NE(now, nullptr);
         EXPECT_STREQ(now, "disabled:");
-    } else if (c.address) {
+    } else if (c.address && *c.address) {
         ASSERT_NE(now, nullptr);
         EXPECT_EQ(now, given);
     } else if (c.runtimeBus && c.server != Server::None) {
@@ -341,6 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
              false},
         Case{"AutolaunchWithoutDisplay", Server::None, Where::Path, "autolaunch:", false, false},
         Case{"TransportNotProbed", Server::Silent, Where::Path, "launchd:env=X", false, false},
+        // An empty address is none, as libdbus reads it: no bus is started.
         Case{"Empty", Server::Silent, Where::Path, "", false, false},
         Case{"NoAddressNoRuntimeBus", Server::None, Where::Path, nullptr, true, false}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });

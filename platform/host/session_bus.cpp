@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "display.h"
+#include "display_probe.h"
 
 namespace platform::host {
 
@@ -383,11 +385,20 @@ class Spawned {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, theirs.fd(), STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, theirs.fd(), STDOUT_FILENO);
+        // The program ignores SIGPIPE; the bus program gets it as usual.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid = -1;
-        if (::posix_spawn(&pid, path->c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        if (::posix_spawn(&pid, path->c_str(), &actions, &attributes, argv.data(), environ) == 0) {
             pid_ = pid;
             out = std::move(ours);
         }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Spawned() {
@@ -426,14 +437,33 @@ std::string firstLine(const char* File) {
 // libdbus's autolaunch finds it (the owner of the selection
 // _DBUS_SESSION_BUS_SELECTION_<user>_<machine id> holds it as its
 // _DBUS_SESSION_BUS_ADDRESS), without starting one: empty where there is
-// none, or no X display to ask.
-std::string autolaunchedBus() {
+// none, or no X display to ask. An X server that does not answer its
+// connection by the deadline sets Silent: libdbus would wait for it for ever.
+std::string autolaunchedBus(Clock::time_point deadline, bool& Silent) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return {};
     std::string machine = firstLine("/etc/machine-id");
     if (machine.empty()) machine = firstLine("/var/lib/dbus/machine-id");
     const passwd* user = ::getpwuid(::getuid());
     if (machine.empty() || !user) return {};
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    switch (ProbeX11(display, std::max(left, std::chrono::milliseconds(0))).Answer) {
+        case DisplayAnswer::Answered:
+            break;
+        // Over TCP the probe does not ask: libxcb does, as libdbus would.
+        case DisplayAnswer::NotAsked:
+            break;
+        case DisplayAnswer::Absent:
+            return {};
+        case DisplayAnswer::Silent:
+            Silent = true;
+            return {};
+        case DisplayAnswer::Closed:
+        case DisplayAnswer::Garbage:
+        case DisplayAnswer::NotSocket:
+            return {};
+    }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     std::string address;
     if (!xcb_connection_has_error(c)) {
@@ -495,7 +525,9 @@ Verdict probe(std::string_view address, Clock::time_point deadline, bool Implici
             if (!program->Started()) continue;
             reach = Reach::Connected;
         } else if (entry.transport == "autolaunch") {
-            const std::string launched = autolaunchedBus();
+            bool silent = false;
+            const std::string launched = autolaunchedBus(deadline, silent);
+            if (silent) return Verdict::Silent;
             if (launched.empty()) return Implicit ? Verdict::NoBus : Verdict::Leave;
             std::string unused;
             const Verdict verdict = probe(launched, deadline, false, unused);
@@ -519,7 +551,8 @@ Verdict probe(std::string_view address, Clock::time_point deadline, bool Implici
 bool AvoidSilentSessionBus(std::chrono::milliseconds Wait) {
     std::string address;
     bool implicit = false;
-    if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    // An empty address is no address, as libdbus reads it.
+    if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given) {
         address = given;
     } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
                runtime && *runtime &&

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform::host {
 
@@ -28,13 +29,25 @@ inline constexpr int kDescriptorsForWaylandStartup = 19;
 // platform and the display as QT_QPA_PLATFORM and DISPLAY do.
 std::string StartupProblem(int Argc, char** Argv);
 
-// QT_SCALE_FACTOR as Qt reads it (a number in the C locale), where it is a
-// factor no screen can show the window at: not finite, or outside
-// kScaleFactorRange (0 or less crashes Qt, 1e-4 gives a window never shown,
-// 1000 a window placed far off the screen). Such a value is removed from the
-// environment before Qt starts, and the one-line notice returned says so;
-// empty when the variable is unset, not a number (Qt ignores it), or fine.
+// The display servers of the platforms Qt would try, in its order (its
+// default, XDG_SESSION_TYPE, QT_QPA_PLATFORM, -platform), asked for an answer
+// with a deadline (see display_probe.h) up to the first that answers: Qt
+// would wait for ever on one that accepts and never answers. One that does
+// not answer properly is taken out of the list Qt gets, with a line in
+// Notice, where a platform follows it; where none follows, the one-line
+// reason is returned. Empty where Qt may go on.
+std::string ReachDisplay(int Argc, char** Argv, std::string& Notice);
+
+// The scale settings as Qt reads them (numbers in the C locale), where one is a
+// scale no screen can show the window at: QT_SCALE_FACTOR, or a factor of
+// QT_SCREEN_SCALE_FACTORS, not finite or outside kScaleFactorRange (0 or less
+// crashes Qt, 1e-4 gives a window never shown, 100 one of 32700 x 32700 pixels
+// and 4 GB, 1e9 none at all), or QT_FONT_DPI outside kFontDpiRange (a tenth to
+// ten times 96: 10000 makes the same giant window). Such a variable is removed
+// from the environment before Qt starts, with a one-line notice each, returned;
+// none where a variable is unset, not a number (Qt ignores it), or fine.
 inline constexpr double kScaleFactorRange[] = {0.1, 10.0};
-std::string SetAsideBadScaleFactor();
+inline constexpr long long kFontDpiRange[] = {10, 960};
+std::vector<std::string> SetAsideBadScaleSettings();
 
 }  // namespace platform::host

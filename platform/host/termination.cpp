@@ -107,6 +107,10 @@ void endAtOnce(int) { _exit(0); }
 }  // namespace
 
 void Termination::EndAtOnceOnSignals() {
+    // A closed stderr (a pipe whose reader is gone) must not end the program
+    // at its first notice, nor turn the promised exit code into SIGPIPE's:
+    // every write then fails with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = endAtOnce;
     sigemptyset(&action.sa_mask);

@@ -18,15 +18,18 @@ out=$(desktop-file-validate "$src/data/org.tivolan.tivolan.desktop" 2>&1) || fai
 [ -z "$out" ] || fail "desktop-file-validate said: $out"
 echo "desktop entry: valid, no remarks"
 
-# Two remarks are expected, and nothing else: appstream 0.16 (Debian 12) does
-# not know the <developer> tag that 1.0 asks for, and 1.0 (Debian 13) wants a
-# homepage, which the project does not have. Its exit code counts the latter
-# as a failure, so the remarks are read instead.
-out=$(LC_ALL=C.UTF-8 LANGUAGE= appstreamcli validate --no-net --pedantic "$src/data/org.tivolan.tivolan.metainfo.xml" 2>&1) || :
-remarks=$(grep -E '^[EWIP]:' <<<"$out" |
-    grep -vE '^I: [^ ]*:[0-9]+: unknown-tag developer$|^W: [^ ]*:~: url-homepage-missing$' || true)
+# Two remarks are expected, and nothing else (the README names both): appstream
+# 0.16 (Debian 12) does not know the <developer> tag that 1.0 asks for, and
+# 1.0 (Debian 13) wants a homepage, which the project does not have. Its exit
+# code counts the latter as a failure: 3, and only with that warning.
+code=0
+out=$(LC_ALL=C.UTF-8 LANGUAGE= appstreamcli validate --no-net --pedantic "$src/data/org.tivolan.tivolan.metainfo.xml" 2>&1) || code=$?
+homepage='^W: [^ ]*:~: url-homepage-missing$'
+remarks=$(grep -E '^[EWIP]:' <<<"$out" | grep -vE "^I: [^ ]*:[0-9]+: unknown-tag developer\$|$homepage" || true)
 [ -z "$remarks" ] || fail "appstreamcli said: $out"
 grep -qE '^(✔|✘) Validation' <<<"$out" || fail "appstreamcli gave no verdict: $out"
+[ "$code" = 0 ] || { [ "$code" = 3 ] && grep -qE "$homepage" <<<"$out"; } ||
+    fail "appstreamcli failed (exit code $code) for more than the missing homepage: $out"
 echo "metainfo: $(tr '\n' ' ' <<<"$out")"
 
 tmp=$(mktemp -d)
@@ -44,6 +47,22 @@ if ! grep -q 'set(CPACK_PACKAGE_CONTACT "[^"]*<[^>]*@[^>]*>")' "$build/CPackConf
         { cat "$tmp/build.log"; fail "building a tree to package"; }
 fi
 (cd "$build" && cpack -G DEB -B "$tmp" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
+# Without file or dpkg-shlibdeps cpack stops, in one line naming the package
+# that holds the tool, instead of failing late or making a package whose
+# dependencies were never computed. The tool is covered by a file that cannot
+# be run, in a mount namespace of this test's own.
+if unshare -m --propagation private true 2>/dev/null; then
+    for tool in file dpkg-shlibdeps; do
+        out=$(cd "$build" && unshare -m --propagation private bash -c \
+            'mount --bind /dev/null "$(command -v "$1")" && cpack -G DEB -B "$2"' bash "$tool" "$tmp/without" 2>&1) &&
+            fail "cpack made a package without $tool: $out"
+        grep -q "the Debian package needs $tool: apt-get install " <<<"$out" ||
+            fail "cpack without $tool said: $out"
+        echo "cpack without $tool: $(grep -o "the Debian package needs.*" <<<"$out")"
+    done
+else
+    echo "no mount namespace can be made here: cpack without file or dpkg-shlibdeps not tried"
+fi
 deb=$(ls "$tmp"/tivolan_*.deb)
 # Nothing in the package points at an address that does not exist.
 mkdir "$tmp/contents"

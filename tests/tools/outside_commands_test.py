@@ -36,7 +36,8 @@ PACKAGES = {
     "sed": "sed", "find": "findutils", "xargs": "findutils", "prlimit": "util-linux",
     "dpkg": "dpkg", "dpkg-deb": "dpkg", "dpkg-query": "dpkg", "tar": "tar",
     "gzip": "gzip", "zcat": "gzip", "zgrep": "gzip", "cmp": "diffutils", "comm": "coreutils", "ldd": "libc-bin", "diff": "diffutils",
-    "md5sum": "coreutils", "setsid": "util-linux", "taskset": "util-linux",
+    "md5sum": "coreutils", "setsid": "util-linux", "taskset": "util-linux", "unshare": "util-linux",
+    "mount": "mount",
     # Beside the compiler (g++ depends on it).
     "readelf": "binutils",
     # Priority important, yet on every Debian that can install anything.
@@ -63,7 +64,7 @@ WRAPPERS = {"env", "timeout", "exec", "command", "sudo", "nice", "time", "xargs"
             "unshare", "setsid", "nohup", "builtin"}
 # Options of the wrappers that take a value.
 WRAPPER_VALUE_OPTIONS = {"-u", "-s", "-k", "--signal", "--kill-after", "--unset", "-n", "--pid",
-                         "--nofile", "--output"}
+                         "--nofile", "--output", "--propagation"}
 COMMAND_WORD = re.compile(r"^[A-Za-z_/][\w./+-]*$")
 
 

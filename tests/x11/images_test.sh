@@ -6,7 +6,7 @@
 # into the program); with QT_XCB_NO_MITSHM=1 over the connection (none).
 # Every way the window shows the same picture at rest, and while the circle
 # moves every screenshot shows one whole disc, with no trail and no piece of
-# another frame.
+# another frame. The manual page says the same.
 source "$(dirname "$0")/xsession.sh"
 program=$1
 
@@ -86,4 +86,14 @@ for mode in asked connection; do
     diff=$(/usr/bin/compare -metric AE "$XS_TMP/default.png" "$XS_TMP/$mode.png" null: 2>&1) || true
     [ "$diff" = 0 ] || fail "the window at rest differs by $diff pixels between default and $mode"
 done
+
+# The manual page says what was seen: shared memory where nothing is set,
+# the connection with 1, and 0 as "use it".
+manual="$(dirname "$0")/../../data/tivolan.1"
+entry=$(awk '/^\.B QT_XCB_NO_MITSHM/ {on = 1; next} on && /^\.(TP|SH)/ {exit} on' "$manual" | tr '\n' ' ')
+[[ $entry == *"through shared memory"*"where the server offers it"* &&
+   $entry == *"Set to 1 to send the images over the connection"* &&
+   $entry == *"0 reads as"*"use shared memory"* && $entry != *"keeps it off"* ]] ||
+    fail "the manual page's QT_XCB_NO_MITSHM says otherwise: $entry"
+echo "manual page: shared memory by default, the connection with 1"
 echo "PASS"

@@ -7,7 +7,7 @@
 # that bus's answer; on a real one, the program is its client. Without an
 # address or a bus in the runtime directory, the bus dbus-launch runs for the
 # display is used as libdbus would find it, silent or not, and where it runs
-# none, none is started.
+# none, none is started; an X display that never answers is not waited for.
 source "$(dirname "$0")/xsession.sh"
 require_tool python3 python3
 require_tool dbus-daemon dbus-daemon
@@ -100,14 +100,22 @@ display=${DISPLAY#*:}
 started="$HOME/.dbus/session-bus/$machine-${display%%.*}"
 
 # None runs: none is started (it would serve no screen reader and outlive
-# the program), and nothing is said.
-xs_launch "$program"
-pid=$XS_PID
-xs_find_window "Тиволан" >/dev/null
-[ ! -e "$started" ] || fail "no bus for the display: a bus was started: $(cat "$started")"
-! grep -q "session bus" "$XS_TMP/program.log" || fail "no bus for the display: $(cat "$XS_TMP/program.log")"
-end_with_term "$pid" "no bus for the display"
-echo "no bus for the display: none started, nothing said; SIGTERM: exit code 0"
+# the program), and nothing is said. An empty address is no address, as
+# libdbus reads it.
+for given in unset empty; do
+    name="no bus for the display, address $given"
+    if [ "$given" = unset ]; then
+        xs_launch "$program"
+    else
+        DBUS_SESSION_BUS_ADDRESS="" xs_launch "$program"
+    fi
+    pid=$XS_PID
+    xs_find_window "Тиволан" >/dev/null
+    [ ! -e "$started" ] || fail "$name: a bus was started: $(cat "$started")"
+    ! grep -q "session bus" "$XS_TMP/program.log" || fail "$name: $(cat "$XS_TMP/program.log")"
+    end_with_term "$pid" "$name"
+    echo "$name: none started, nothing said; SIGTERM: exit code 0"
+done
 
 # One runs: the program is its client.
 eval "$(dbus-launch --autolaunch="$machine" --sh-syntax --close-stderr)"
@@ -136,4 +144,27 @@ grep -q "session bus does not answer" "$XS_TMP/program.log" ||
 end_with_term "$pid" "the display's bus stopped"
 kill -CONT "$DBUS_SESSION_BUS_PID"
 echo "the display's bus stopped: the window appeared; SIGTERM: exit code 0"
+
+# An X display that accepts connections and never answers, asked for the bus
+# dbus-launch runs for it: under a platform that needs no display, the program
+# goes on without a bus, past the probe's 1.5 s; where the display is Qt's own,
+# it says in one line that the X server does not answer and exits with code 1.
+mute_x="$XS_TMP/mute_x.log"
+python3 "$(dirname "$0")/../tools/mute_server.py" x11 silent >"$mute_x" 2>&1 &
+XS_PIDS+=($!)
+xs_wait_for_line "$mute_x" '[0-9][0-9]*' 10
+mute=:$(head -n 1 "$mute_x")
+DISPLAY=$mute xs_launch "$program" -platform offscreen
+pid=$XS_PID
+said() { grep -q "session bus does not answer" "$XS_TMP/program.log"; }
+xs_wait_until 10 said || fail "offscreen, mute X display: $(cat "$XS_TMP/program.log")"
+end_with_term "$pid" "offscreen, mute X display"
+echo "offscreen, mute X display: going on without the bus; SIGTERM: exit code 0"
+DISPLAY=$mute xs_launch "$program"
+pid=$XS_PID
+xs_wait_exit "$pid" 20
+said=$(cat "$XS_TMP/program.log")
+[ "$XS_EXIT" = 1 ] && [ "$said" = "tivolan: cannot open a window: the X server at $mute does not answer (waited 5 s)" ] ||
+    fail "xcb, mute X display: exit code $XS_EXIT: $said"
+echo "xcb, mute X display: $said"
 echo "PASS"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
+# A connection to the compositor handed over by the parent (WAYLAND_SOCKET,
+# as a compositor starting its own clients gives it), with neither
+# WAYLAND_DISPLAY nor DISPLAY set: the window comes up on that connection,
+# and SIGTERM ends the program with code 0.
+compositor=$1
+program=$2
+source "$(dirname "$0")/session.sh"
+require_tool python3 python3
+start_compositor "$compositor"
+
+: >"$tmp/client.log"
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
+    python3 "$(dirname "$0")/../tools/mute_server.py" --handed "connect=$XDG_RUNTIME_DIR/$socket" \
+    "$program" 2>"$tmp/client.log" &
+client=$!
+pids+=("$client")
+wait_for_log 'wl_surface[@#][0-9]+\.commit' ||
+    fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
+! grep -v '^\[' "$tmp/client.log" | grep -q . ||
+    fail "the program said: $(grep -v '^\[' "$tmp/client.log" | head -n 5)"
+echo "WAYLAND_SOCKET handed over: the window came up under $compositor"
+end_client
+echo "PASS"
