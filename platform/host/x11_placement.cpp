@@ -258,19 +258,21 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
         xcb_flush(c);
         previous_ = Seen.client;
         expected_ = want;
-        checkLanding_ = !nudged_;
-        nudged_ = true;
+        checkLanding_ = true;
     }
 
     // Some managers (fluxbox) place a moved client off by their frame's
     // border width: where the client lands a pixel or two away from where it
-    // was asked, it is asked once more as much the other way.
+    // was asked, it is asked once more as much the other way (and that once).
     void landed() {
         Seen seen;
         if (!look(window_, seen) || seen.client.size() != expected_.size()) return;
         const QPoint off = seen.client.topLeft() - expected_.topLeft();
+        // Further off, it is on its way there (the size and the place may come
+        // in two steps).
+        if (std::abs(off.x()) > 2 || std::abs(off.y()) > 2) return;
         checkLanding_ = false;
-        if (off.isNull() || std::abs(off.x()) > 2 || std::abs(off.y()) > 2) return;
+        if (off.isNull()) return;
         const QPoint at = expected_.topLeft() - off;
         const std::uint32_t values[] = {static_cast<std::uint32_t>(at.x()),
                                         static_cast<std::uint32_t>(at.y())};
@@ -293,7 +295,7 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
     QRect asked_, outer_;        // the client and the outer bounds asked, the screen's pixels
     QRect expected_, previous_;  // the client as last asked, and as before that
     xcb_atom_t extentsAtom_ = XCB_ATOM_NONE;
-    bool checkLanding_ = false, nudged_ = false;  // the first request's landing is checked
+    bool checkLanding_ = false;  // a request's landing is checked, not a nudge's
 };
 
 }  // namespace
