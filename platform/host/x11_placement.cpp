@@ -231,7 +231,13 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
         Seen seen;
         if (!look(window_, seen)) return finish();
         // Moved or resized since by someone else (the user): theirs stands.
-        if (seen.client != expected_ && seen.client != previous_) return finish();
+        // (A pixel or two off is the manager's own offset, as in landed().)
+        const auto near = [&seen](const QRect& R) {
+            const QPoint off = seen.client.topLeft() - R.topLeft();
+            return seen.client.size() == R.size() && std::abs(off.x()) <= 2 &&
+                   std::abs(off.y()) <= 2;
+        };
+        if (!near(expected_) && !near(previous_)) return finish();
         correct(seen);
     }
 
