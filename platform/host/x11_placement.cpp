@@ -73,7 +73,21 @@ struct Seen {
     QRect client;  // in the root window's pixels
     FrameMargins decoration;
     QRect screen, area;  // the window's screen and its work area
+    // Taken in by a window manager: reparented into a frame, or given
+    // extents; or there is no manager to do it.
+    bool framed = false;
 };
+
+// A window manager that follows the EWMH names its check window on the root.
+bool managerRuns(xcb_connection_t* c, xcb_window_t Root) {
+    const xcb_atom_t check = X11Atom(c, "_NET_SUPPORTING_WM_CHECK", true);
+    if (check == XCB_ATOM_NONE) return false;
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Root, check, XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4;
+}
 
 // The window the manager framed Window in: its ancestor whose parent is the
 // root; Window itself where it is not reparented.
@@ -128,11 +142,16 @@ bool look(QWindow* Window, Seen& Out) {
     if (extents.size() >= 4 && (extents[0] || extents[1] || extents[2] || extents[3])) {
         Out.decoration = {margin(extents[0]), margin(extents[1]), margin(extents[2]),
                           margin(extents[3])};
+        Out.framed = true;
         return true;
     }
     Out.decoration = {};
     const xcb_window_t frame = frameWindow(c, window, rootWindow);
-    if (frame == window) return true;
+    if (frame == window) {
+        Out.framed = !managerRuns(c, rootWindow);
+        return true;
+    }
+    Out.framed = true;
     const Reply<xcb_get_geometry_reply_t> outer(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr), &std::free);
     if (!outer) return true;
@@ -175,11 +194,11 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
   protected:
     bool eventFilter(QObject* Object, QEvent* Event) override {
         // The window manager has framed and placed the window by its first
-        // exposure, so its place and decoration are known for sure.
-        if (Object == window_ && Event->type() == QEvent::Expose && window_->isExposed()) {
-            window_->removeEventFilter(this);
+        // exposure, so its place and decoration are known for sure; unless
+        // the manager was not ready to take it in yet (it maps it unframed,
+        // and takes it in later, exposing it again).
+        if (Object == window_ && Event->type() == QEvent::Expose && window_->isExposed())
             placeOnce();
-        }
         return false;
     }
 
@@ -191,9 +210,6 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
             const auto* property = static_cast<const xcb_property_notify_event_t*>(Message);
             if (property->window == X11Window(window_) && property->atom == extentsAtom_)
                 extentsChanged();
-        } else if (type == XCB_CONFIGURE_NOTIFY && checkLanding_) {
-            const auto* configure = static_cast<const xcb_configure_notify_event_t*>(Message);
-            if (configure->window == X11Window(window_)) landed();
         }
         return false;
     }
@@ -202,6 +218,8 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
     void placeOnce() {
         Seen seen;
         if (!look(window_, seen)) return finish();
+        if (!seen.framed) return;
+        window_->removeEventFilter(this);
         // Qt rounds a scaled window's bounds its own way: within that, the
         // client is where and as large as it was asked.
         const qreal ratio = window_->devicePixelRatio();
@@ -231,7 +249,8 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
         Seen seen;
         if (!look(window_, seen)) return finish();
         // Moved or resized since by someone else (the user): theirs stands.
-        // (A pixel or two off is the manager's own offset, as in landed().)
+        // (A pixel or two off is the manager still moving it into its frame:
+        // fluxbox does so in steps.)
         const auto near = [&seen](const QRect& R) {
             const QPoint off = seen.client.topLeft() - R.topLeft();
             return seen.client.size() == R.size() && std::abs(off.x()) <= 2 &&
@@ -264,30 +283,6 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
         xcb_flush(c);
         previous_ = Seen.client;
         expected_ = want;
-        checkLanding_ = true;
-    }
-
-    // Some managers (fluxbox) place a moved client off by their frame's
-    // border width: where the client lands a pixel or two away from where it
-    // was asked, it is asked once more as much the other way (and that once).
-    void landed() {
-        Seen seen;
-        if (!look(window_, seen) || seen.client.size() != expected_.size()) return;
-        const QPoint off = seen.client.topLeft() - expected_.topLeft();
-        // Further off, it is on its way there (the size and the place may come
-        // in two steps).
-        if (std::abs(off.x()) > 2 || std::abs(off.y()) > 2) return;
-        checkLanding_ = false;
-        if (off.isNull()) return;
-        const QPoint at = expected_.topLeft() - off;
-        const std::uint32_t values[] = {static_cast<std::uint32_t>(at.x()),
-                                        static_cast<std::uint32_t>(at.y())};
-        xcb_connection_t* c = X11Connection();
-        xcb_configure_window(c, X11Window(window_), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-                             values);
-        xcb_flush(c);
-        // The client as the manager will place it: where it was asked at first.
-        previous_ = seen.client;
     }
 
     void finish() {
@@ -301,7 +296,6 @@ class FrameHolder final : public QObject, public QAbstractNativeEventFilter {
     QRect asked_, outer_;        // the client and the outer bounds asked, the screen's pixels
     QRect expected_, previous_;  // the client as last asked, and as before that
     xcb_atom_t extentsAtom_ = XCB_ATOM_NONE;
-    bool checkLanding_ = false;  // a request's landing is checked, not a nudge's
 };
 
 }  // namespace

@@ -100,19 +100,24 @@ for row in "${rows[@]}"; do
     else
         read -r cx cy _ _ < <(xs_geometry "$window")
         shot="$XS_TMP/$name-$screen.png"
-        painted() {
-            xs_screenshot "$shot" && [ "$(xs_pixel "$shot" $((cx + 20)) $((cy + 20)))" = "0,255,255" ]
-        }
-        if ! xs_wait_until 10 painted; then
-            row_fail "the field was not painted at client $cx,$cy"
-        else
-            for spot in "18 18 0,255,255 the field" "296 328 0,0,128 the circle's centre" \
-                "296 296 0,0,0 the circle's outline" "265 297 0,255,255 the corner of the circle's box"; do
+        # The field and the circle at their places in the client, once painted
+        # (and once anything the manager shows over the window for a moment,
+        # as fluxbox does its size while a window is resized, has gone).
+        spots=("18 18 0,255,255 the field" "296 328 0,0,128 the circle's centre"
+            "296 296 0,0,0 the circle's outline" "265 297 0,255,255 the corner of the circle's box")
+        wrong=()
+        picture() {
+            xs_screenshot "$shot" || return 1
+            wrong=()
+            local spot sx sy rgb what got
+            for spot in "${spots[@]}"; do
                 read -r sx sy rgb what <<<"$spot"
                 got=$(xs_pixel "$shot" $((cx + sx)) $((cy + sy)))
-                [ "$got" = "$rgb" ] || row_fail "$what at $sx,$sy is $got, not $rgb"
+                [ "$got" = "$rgb" ] || wrong+=("$what at $sx,$sy is $got, not $rgb")
             done
-        fi
+            [ ${#wrong[@]} = 0 ]
+        }
+        xs_wait_until 10 picture || row_fail "client at $cx,$cy: ${wrong[*]}"
         # Still there once the screenshot is taken: no late step moved it.
         settled || row_fail "the outer frame moved on to $(outer_frame "$window")"
         echo "$row_name: outer frame after the map $after_map, settled $(outer_frame "$window")"
