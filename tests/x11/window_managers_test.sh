@@ -121,6 +121,16 @@ for row in "${rows[@]}"; do
         # Still there once the screenshot is taken: no late step moved it.
         settled || row_fail "the outer frame moved on to $(outer_frame "$window")"
         echo "$row_name: outer frame after the map $after_map, settled $(outer_frame "$window")"
+        if [ "$name" = openbox ]; then
+            # Extents that change after the map (KWin's first, Enlightenment's
+            # second write) are followed: written here as a manager would, the
+            # client is fitted to them, the outer frame kept.
+            xprop -id "$window" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 4,4,30,6
+            xs_wait_until 10 settled ||
+                row_fail "after new extents 4,4,30,6 the outer frame is $(outer_frame "$window")"
+            read -r _ _ cw ch < <(xs_geometry "$window")
+            [ "$cw $ch" = "724 443" ] || row_fail "after new extents the client is ${cw}x$ch, not 724x443"
+        fi
     fi
     wmctrl -i -c "$window" || row_fail "wmctrl could not close the window"
     xs_wait_exit "$pid" 10
