@@ -19,15 +19,22 @@ mkdir -p "$XS_TMP/i3"
 printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\n' >"$XS_TMP/i3/tiled"
 printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\nfor_window [class="tivolan"] floating enable\n' \
     >"$XS_TMP/i3/floating"
+# fluxbox without its wallpaper: the tool it sets it with is not installed,
+# and a box saying so would stand over the window.
+mkdir -p "$XS_TMP/fluxbox"
+printf 'background: none\n' >"$XS_TMP/fluxbox/overlay"
+printf 'session.styleOverlay: %s\n' "$XS_TMP/fluxbox/overlay" >"$XS_TMP/fluxbox/init"
+# An expected frame of "on screen" (a work area smaller than the window, on a
+# screen that holds it): the outer size exact and all of it on the screen.
 rows=(
     "openbox      openbox   1280x1024 292 173 732 479   openbox --sm-disable"
     "kwin_x11     kwin-x11  1280x1024 292 173 732 479   dbus-run-session -- kwin_x11 --replace"
     "awesome      awesome   1280x1024 292 173 732 479   awesome"
     "fvwm3        fvwm3     1280x1024 292 173 732 479   fvwm3"
-    "fvwm3        fvwm3     800x600   0 121 732 479     fvwm3"
+    "fvwm3        fvwm3     800x600   on screen         fvwm3"
     "i3           i3-wm     1280x1024 292 173 732 479   i3 -c $XS_TMP/i3/floating"
     "i3           i3-wm     1280x1024 0 0 1280 1024     i3 -c $XS_TMP/i3/tiled"
-    "fluxbox      fluxbox   1280x1024 292 173 732 479   fluxbox"
+    "fluxbox      fluxbox   1280x1024 292 173 732 479   fluxbox -rc $XS_TMP/fluxbox/init"
     "xfwm4        xfwm4     1280x1024 292 173 732 479   xfwm4"
     "metacity     metacity  1280x1024 292 173 732 479   metacity"
 )
@@ -66,6 +73,10 @@ passed=0
 row_fail() { echo "FAIL: $row_name: $*" >&2; failures=$((failures + 1)); }
 for row in "${rows[@]}"; do
     read -r name package screen ex ey ew eh command <<<"$row"
+    if [ "$ex $ey" = "on screen" ]; then
+        command="$ew $eh $command"
+        ex="" ey="" ew="" eh=""
+    fi
     row_name="$name at $screen"
     [[ $command == *floating* ]] && row_name+=" (floating)"
     [[ $command == *tiled* ]] && row_name+=" (tiled)"
@@ -94,7 +105,17 @@ for row in "${rows[@]}"; do
     xs_wait_until 10 framed "$window" || row_fail "the window was never framed"
     after_map=$(outer_frame "$window")
     expected="$ex $ey $ew $eh"
-    settled() { [ "$(outer_frame "$window")" = "$expected" ]; }
+    [ -n "$ex" ] || expected="732x479 on the screen"
+    settled() {
+        local fx fy fw fh
+        read -r fx fy fw fh < <(outer_frame "$window")
+        if [ -z "$ex" ]; then
+            ((fw == 732 && fh == 479 && fx >= 0 && fy >= 0 && fx + fw <= ${screen%x*} &&
+                fy + fh <= ${screen#*x}))
+        else
+            [ "$fx $fy $fw $fh" = "$expected" ]
+        fi
+    }
     if ! xs_wait_until 10 settled; then
         row_fail "outer frame after the map $after_map, then $(outer_frame "$window"), not $expected"
     else
