@@ -144,7 +144,8 @@ void TForm::Show() {
             frame = QSize(Width() - across + static_cast<int>(across / ratio),
                           Height() - down + static_cast<int>(down / ratio));
         }
-        const QPoint place = host::FitInto(topLeft, frame, screen->availableGeometry());
+        const QPoint place =
+            host::FitInto(topLeft, frame, screen->availableGeometry(), screen->geometry());
         if (place != topLeft) SetBounds(place.x(), place.y(), Width(), Height());
     }
     if (drawnFrame_) {
@@ -162,7 +163,6 @@ void TForm::Show() {
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
     // The client goes inside the frame, so that the frame stands at Left, Top.
     window->setGeometry(Left() + margins.Left, Top() + margins.Top, width, height);
-    if (x11) host::FitFrameInScreenPixels(window->windowHandle(), margins);
     // Qt loads the window's cursor before it asks for the window to be mapped:
     // a theme lookup, files read and several round trips, a millisecond or
     // more. A window disabled at that moment gets none, so the flag alone is
@@ -176,6 +176,12 @@ void TForm::Show() {
     if (cursorAfterMap) window->setAttribute(Qt::WA_Disabled, true);
     window->show();
     if (cursorAfterMap) window->setAttribute(Qt::WA_Disabled, false);
+    // Where the window manager's decoration turns out other than it said (it
+    // answered late, or not at all), the client is fitted to it after the map.
+    // (Qt's window has the geometry asked for from show() on.)
+    if (x11)
+        host::HoldFrameInPlace(window->windowHandle(), margins,
+                               [this](const host::FrameMargins& Found) { margins_ = Found; });
     // A window manager that frames the window is now taking it in.
     if (x11 && (margins.Left || margins.Right || margins.Top || margins.Bottom))
         readyFirstPaint(window);

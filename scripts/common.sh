@@ -15,11 +15,12 @@ BUILD_PACKAGES=(cmake ninja-build g++ binutils pkg-config qt6-base-dev libxcb1-d
 # What a user needs beyond building: Qt's own texts (the edits' context menu,
 # the error box's button) in the user's language.
 RUN_PACKAGES=(qt6-translations-l10n)
+# (The window managers at the end: the window is tried under each of them.)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctrl imagemagick python3
                clang libclang-rt-dev llvm qt6-wayland weston mutter kwin-wayland
                kwin-style-breeze desktop-file-utils
                appstream lintian dpkg-dev file valgrind dbus-daemon dbus-bin dbus-x11 at-spi2-core
-               python3-pyatspi reuse)
+               python3-pyatspi reuse kwin-x11 awesome fvwm3 i3-wm fluxbox xfwm4 metacity)
 
 # What tests/x11/xsession.sh calls (it stops at the first one missing): the
 # benchmarks, which run in its X session, install these.

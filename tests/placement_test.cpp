@@ -21,6 +21,7 @@ struct Case {
     QSize size;
     QRect area;
     QPoint expected;
+    QRect screen = QRect();  // the area's own when not given
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -29,7 +30,8 @@ class FitIntoTest : public testing::TestWithParam<Case> {};
 
 TEST_P(FitIntoTest, MovesOnlyAsFarAsNeeded) {
     const Case& c = GetParam();
-    EXPECT_EQ(platform::host::FitInto(c.topLeft, c.size, c.area), c.expected) << c.what;
+    const QRect screen = c.screen.isNull() ? c.area : c.screen;
+    EXPECT_EQ(platform::host::FitInto(c.topLeft, c.size, c.area, screen), c.expected) << c.what;
 }
 
 const QRect kScreen(0, 0, 1280, 1024);
@@ -53,6 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"far away, larger than the area", QPoint(INT_MAX - 10, INT_MIN), QSize(5000, 5000),
              kScreen, QPoint(-3720, 0)},
         Case{"far away, small", QPoint(INT_MAX - 10, INT_MIN), QSize(10, 10), kScreen,
-             QPoint(1270, 0)}));
+             QPoint(1270, 0)},
+        // A panel's strut leaves a work area smaller than the window on a
+        // screen that holds it: on the screen, over the panel as little as can be.
+        Case{"wider than the area left of a panel, not than the screen", QPoint(292, 173),
+             QSize(732, 479), QRect(0, 0, 680, 600), QPoint(0, 121), QRect(0, 0, 800, 600)},
+        Case{"wider than the area right of a panel", QPoint(292, 173), QSize(732, 479),
+             QRect(120, 0, 680, 600), QPoint(68, 121), QRect(0, 0, 800, 600)},
+        Case{"taller than the area under a top panel", QPoint(292, 173), QSize(732, 479),
+             QRect(0, 160, 1024, 440), QPoint(292, 121), QRect(0, 0, 1024, 600)},
+        Case{"at the left, wider than the area right of a panel", QPoint(-50, 0), QSize(732, 479),
+             QRect(120, 0, 680, 600), QPoint(68, 0), QRect(0, 0, 800, 600)},
+        Case{"wider than the screen and its area: ends at the area's end", QPoint(292, 173),
+             QSize(732, 479), QRect(0, 0, 580, 600), QPoint(-152, 121), QRect(0, 0, 700, 600)}));
 
 }  // namespace

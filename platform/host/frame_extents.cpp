@@ -17,8 +17,11 @@ namespace platform::host {
 
 namespace {
 
-// openbox answers in a few milliseconds; a manager that never does costs this.
-constexpr auto kAnswerTimeout = std::chrono::milliseconds(200);
+// The managers that answer do so in 1-18 ms, while the window is being built
+// (openbox, i3 and icewm in a few, metacity and mutter in the most); one that
+// never does (fluxbox lists the request and leaves it) costs what is left of
+// this after the build. A later answer is taken after the map.
+constexpr auto kAnswerWait = std::chrono::milliseconds(20);
 
 // Hands a CARDINAL or ATOM array property to Consume; false if there is none.
 template <class F>
@@ -50,16 +53,18 @@ void FrameExtentsRequest::Send(const QWindow* Window) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen) return;
 
-    const std::vector<std::uint32_t> atoms =
-        X11Atoms(c, {"_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
-    const xcb_atom_t supported = atoms[0], request = atoms[1], extents = atoms[2];
-    if (!supported || !request || !extents) return;
+    const std::vector<std::uint32_t> atoms = X11Atoms(
+        c, {"_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
+    const xcb_atom_t check = atoms[0], request = atoms[1], extents = atoms[2];
+    if (!check || !request || !extents) return;
 
-    bool offered = false;
-    readProperty(c, screen->root, supported, XCB_ATOM_ATOM, [&](const std::uint32_t* v, int n) {
-        for (int i = 0; i < n; ++i) offered = offered || v[i] == request;
-    });
-    if (!offered) return;
+    // Without a window manager nobody answers: nothing is asked, nothing
+    // waited for. Managers that answer without listing the request in
+    // _NET_SUPPORTED (i3) are asked all the same.
+    bool managed = false;
+    readProperty(c, screen->root, check, XCB_ATOM_WINDOW,
+                 [&](const std::uint32_t*, int n) { managed = n > 0; });
+    if (!managed) return;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -72,6 +77,7 @@ void FrameExtentsRequest::Send(const QWindow* Window) {
     xcb_flush(c);
     window_ = window;
     extentsAtom_ = extents;
+    deadline_ = std::chrono::steady_clock::now() + kAnswerWait;
 }
 
 FrameMargins FrameExtentsRequest::Receive() {
@@ -80,7 +86,6 @@ FrameMargins FrameExtentsRequest::Receive() {
     if (!c || !window_) return margins;
     // The answer is a property on our window; poll it rather than take events
     // away from Qt's own event reader.
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
     for (;;) {
         const bool answered = readProperty(c, window_, extentsAtom_, XCB_ATOM_CARDINAL,
                                            [&](const std::uint32_t* v, int n) {
@@ -88,7 +93,7 @@ FrameMargins FrameExtentsRequest::Receive() {
                                                margins = {clampMargin(v[0]), clampMargin(v[1]),
                                                           clampMargin(v[2]), clampMargin(v[3])};
                                            });
-        if (answered || std::chrono::steady_clock::now() >= deadline) break;
+        if (answered || std::chrono::steady_clock::now() >= deadline_) break;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     window_ = 0;

@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // Placing a top-level window's frame on an X11 screen to the screen's pixel,
-// at any scale factor.
+// at any scale factor, with the decoration the window manager really gives it.
 #pragma once
+
+#include <functional>
 
 #include "frame_margins.h"
 
@@ -10,12 +12,20 @@ class QWindow;
 
 namespace platform::host {
 
-// Window's native window exists, not yet shown; Margins are its frame's, in
-// the screen's pixels. Once the window manager has framed and placed it (at
-// its first exposure), where the frame does not lie wholly on the screen's
-// work area, the window is moved as FitInto says, counted in the screen's own
-// pixels: a scaled window's logical pixels cannot name every one of them, and
-// the frame's margins are not scaled. Off xcb, nothing.
-void FitFrameInScreenPixels(QWindow* Window, const FrameMargins& Margins);
+// Window has just been shown (its geometry is the one asked for); Margins
+// are the decoration's widths the client was placed inside, in the screen's
+// pixels (none where the manager had not answered). Once the window manager
+// has framed and placed the window (at its first exposure), and again
+// whenever the manager's _NET_FRAME_EXTENTS change, the decoration is
+// measured: the manager's extents, or where it sets none (or only zeros), the
+// frame window around the client. Where the outer bounds are then not those
+// asked, fitted to the screen as FitInto says in the screen's own pixels (a
+// decoration not accounted for, a place the manager chose), the client is
+// resized and moved in one request so that they are, and Found is told of the
+// decoration. Where the manager (a tiling one) or the user has sized or moved
+// the window otherwise, it stays as they made it and nothing more is done.
+// Off xcb, nothing.
+void HoldFrameInPlace(QWindow* Window, const FrameMargins& Margins,
+                      std::function<void(const FrameMargins&)> Found);
 
 }  // namespace platform::host
