@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
+# Under headless Weston, the circle the compositor draws in a subsurface is
+# pixel for pixel what Qt paints: the circle is stopped inside the field or
+# across its left edge (cropped there), the screen is shot, Qt is made to
+# paint the circle itself, and the screen is shot again; both must be equal,
+# at scales 1, 1.5 and 2. The subsurface must have drawn the first shot (the
+# places are whole device pixels at 1.5 too). Skipped (77)
+# where Weston cannot start.
+still_form=$1
+source "$(dirname "$0")/session.sh"
+require_tool weston-screenshooter weston
+require_tool convert imagemagick
+require_tool /usr/bin/compare imagemagick
+start_compositor weston
+
+# Takes a screenshot into $tmp/$1.ppm, less the shell's panel (its clock).
+screenshot() {
+    (cd "$tmp" && WAYLAND_DISPLAY="$socket" weston-screenshooter >/dev/null 2>&1) ||
+        fail "weston-screenshooter could not take the $1"
+    convert "$tmp"/wayland-screenshot*.png -crop 1280x984+0+40 +repage "$tmp/$1.ppm" ||
+        fail "convert could not read the $1"
+    rm -f "$tmp"/wayland-screenshot*.png
+}
+
+# The desktop settled first (Weston fades it in): two screenshots alike.
+previous=""
+for _ in $(seq 50); do
+    screenshot desktop
+    now=$(md5sum <"$tmp/desktop.ppm")
+    [ "$now" = "$previous" ] && break
+    previous=$now
+    sleep 0.1
+done
+
+for scale in 1 1.5 2; do
+    for place in middle edge; do
+        must=1
+        mkfifo "$tmp/in"
+        env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$scale \
+            "$still_form" "$place" <"$tmp/in" >"$tmp/out" 2>"$tmp/client.log" &
+        client=$!
+        pids+=("$client")
+        exec 3>"$tmp/in"
+        wait_line() {
+            for _ in $(seq 300); do
+                [ "$(grep -c '^shown' "$tmp/out")" -ge "$1" ] && return 0
+                kill -0 "$client" 2>/dev/null || fail "scale $scale, $place: the program ended: $(tail -n 3 "$tmp/client.log")"
+                sleep 0.05
+            done
+            fail "scale $scale, $place: the circle did not stop"
+        }
+        wait_line 1
+        read -r _ sub left top < <(sed -n 1p "$tmp/out")
+        screenshot compositor
+        echo qt >&3
+        wait_line 2
+        read -r _ after _ < <(sed -n 2p "$tmp/out")
+        # Once Qt's frame is on the screen.
+        sleep 0.3
+        screenshot qt
+        exec 3>&-
+        wait "$client" || fail "scale $scale, $place: exit code $?"
+        rm -f "$tmp/in"
+        navy=$(convert "$tmp/qt.ppm" -fill white +opaque '#000080' -fill black -opaque '#000080' \
+               -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
+        [ "$navy" -ge 1000 ] || fail "scale $scale, $place: no circle on the screen ($navy navy pixels)"
+        echo "scale $scale, $place: circle at $left,$top, $sub; $navy navy pixels"
+        [ "${sub}" = "sub=1" ] || [ "$must" = 0 ] ||
+            fail "scale $scale, $place: the subsurface did not draw the circle"
+        [ "$after" = "sub=0" ] || fail "scale $scale, $place: Qt was not made to paint the circle"
+        [ -n "${WAYLAND_SHOTS:-}" ] && cp "$tmp/compositor.ppm" "$WAYLAND_SHOTS/$scale-$place-compositor.ppm" && cp "$tmp/qt.ppm" "$WAYLAND_SHOTS/$scale-$place-qt.ppm"
+        cmp -s "$tmp/compositor.ppm" "$tmp/qt.ppm" || {
+            diff=$(/usr/bin/compare -metric AE "$tmp/compositor.ppm" "$tmp/qt.ppm" null: 2>&1)
+            fail "scale $scale, $place: $diff pixels differ between the compositor's circle and Qt's"
+        }
+    done
+done
+echo "PASS"
