@@ -33,38 +33,8 @@ run_moving 4 WAYLAND_DEBUG=1
 grep -q 'libEGL_mesa' "$tmp/maps" && fail "Mesa's EGL was loaded for a shared-memory window"
 echo "peak memory: $(cat "$tmp/peak") kB"
 
-# From the second second on: frames (commits that put something on the
-# screen: of a surface that is no synchronised subsurface, whose state waits
-# for its parent's commit), those of the window's own surface (Qt's) apart,
-# and frame callbacks done (a frame callback is a wl_callback asked for by
-# wl_surface.frame, before that second too: one asked for just before it may
-# be done within it).
-read -r frames toplevel callbacks span < <(awk '
-    function id_of(text, prefix) { sub(".*" prefix "[@#]", "", text); sub(/[^0-9].*/, "", text); return text }
-    match($0, /^\[ *[0-9.]+\]/) {
-        t = substr($0, 2, RLENGTH - 2) + 0
-        if (!start) start = t
-        if (match($0, /xdg_wm_base[@#][0-9]+\.get_xdg_surface\(/)) window = id_of($0, "wl_surface")
-        if (match($0, /get_subsurface\(new id wl_subsurface[@#][0-9]+, wl_surface[@#][0-9]+/)) {
-            role = id_of($0, "new id wl_subsurface"); s = substr($0, RSTART, RLENGTH); s = id_of(s, "wl_surface")
-            surface_of[role] = s; synced[s] = 1
-        }
-        if (match($0, /wl_subsurface[@#][0-9]+\.set_desync\(/)) synced[surface_of[id_of($0, "wl_subsurface")]] = 0
-        if (match($0, /wl_subsurface[@#][0-9]+\.set_sync\(/)) synced[surface_of[id_of($0, "wl_subsurface")]] = 1
-        if (match($0, /wl_surface[@#][0-9]+\.frame\(new id wl_callback[@#][0-9]+\)/)) pending[id_of($0, "new id wl_callback")] = 1
-        if (t < start + 1000) next
-        if (!first) first = t
-        last = t
-        if (match($0, /wl_surface[@#][0-9]+\.commit\(\)/)) {
-            s = id_of($0, "wl_surface")
-            if (!synced[s]) frames++
-            if (s == window) toplevel++
-        } else if (match($0, /wl_callback[@#][0-9]+\.done\(/)) {
-            id = id_of($0, "wl_callback")
-            if (id in pending) { callbacks++; delete pending[id] }
-        }
-    }
-    END { printf "%d %d %d %.2f\n", frames, toplevel, callbacks, (last - first) / 1000 }' "$tmp/client.log")
+# From the second second on: frames and frame callbacks (count_frames.awk).
+read -r frames toplevel callbacks span _ < <(awk -f "$(dirname "$0")/count_frames.awk" "$tmp/client.log")
 echo "in ${span} s: $frames frames ($toplevel by Qt's commits), $callbacks frame callbacks"
 [ "$frames" -ge 20 ] || fail "the window hardly moved: $frames frames"
 [ "$frames" -le $((callbacks + 1)) ] || fail "$frames frames for $callbacks frame callbacks"

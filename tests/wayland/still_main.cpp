@@ -3,9 +3,9 @@
 // The main window, its circle moved and then stopped at a chosen kind of place,
 // for the screenshots that compare the compositor's drawing of the circle with
 // Qt's. Argument: "middle" (inside the field) or "edge" (across the field's
-// left edge, which stays on the screen at a scale of 2 too). Prints "shown sub=1|0 left top" once
-// the last frame is out, then on the line "qt" from stdin has Qt paint the circle again and prints
-// "shown sub=0 ..."; ends at end of input.
+// left edge, which stays on the screen at a scale of 2 too). Prints
+// "shown sub=1|0 left top" once the last frame is out, and again after each
+// command from stdin (see below); ends at end of input.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -71,7 +71,9 @@ int main(int argc, char* argv[]) {
         sayWhenStill();
     });
     watch->start(0);
-    // "qt": a widget put on the field, hidden, makes Qt paint the circle again.
+    // Commands, one a line: "qt": a widget put on the field, hidden, makes Qt
+    // paint the circle again; "narrow": the window made 460 wide, across the
+    // circle; "nudge": the circle moved 2 pixels right and back, two frames.
     auto* input =
         new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(input, &QSocketNotifier::activated, [input] {
@@ -82,9 +84,23 @@ int main(int argc, char* argv[]) {
             QCoreApplication::quit();
             return;
         }
-        auto* cover = new QWidget(Form1->Panel1->Widget());
-        cover->hide();
-        QTimer::singleShot(300, QCoreApplication::instance(), [] { say(); });
+        line[n] = 0;
+        if (std::strncmp(line, "narrow", 6) == 0) {
+            QWidget* window = Form1->Widget()->window();
+            window->resize(460, window->height());
+            QTimer::singleShot(500, QCoreApplication::instance(), [] { say(); });
+        } else if (std::strncmp(line, "nudge", 5) == 0) {
+            const std::int64_t left = Form1->Shape1->Left();
+            Form1->Shape1->SetLeft(static_cast<std::int32_t>(left + 2));
+            QTimer::singleShot(300, QCoreApplication::instance(), [left] {
+                Form1->Shape1->SetLeft(static_cast<std::int32_t>(left));
+                sayWhenStill();
+            });
+        } else {
+            auto* cover = new QWidget(Form1->Panel1->Widget());
+            cover->hide();
+            QTimer::singleShot(300, QCoreApplication::instance(), [] { say(); });
+        }
     });
     return application.Run();
 }

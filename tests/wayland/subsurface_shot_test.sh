@@ -13,6 +13,7 @@ source "$(dirname "$0")/session.sh"
 require_tool weston-screenshooter weston
 require_tool convert imagemagick
 require_tool /usr/bin/compare imagemagick
+require_tool python3 python3
 start_compositor weston
 
 # Takes a screenshot into $tmp/$1.ppm, less the shell's panel (its clock).
@@ -34,23 +35,53 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
+# start_still SCALE PLACE: the program stopped at PLACE; commands go to fd 3.
+start_still() {
+    scale=$1 place=$2
+    mkfifo "$tmp/in"
+    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$scale \
+        "$still_form" "$place" <"$tmp/in" >"$tmp/out" 2>"$tmp/client.log" &
+    client=$!
+    pids+=("$client")
+    exec 3>"$tmp/in"
+}
+# wait_line N: until the program has said where the circle is N times.
+wait_line() {
+    for _ in $(seq 300); do
+        [ "$(grep -c '^shown' "$tmp/out")" -ge "$1" ] && return 0
+        kill -0 "$client" 2>/dev/null || fail "scale $scale, $place: the program ended: $(tail -n 3 "$tmp/client.log")"
+        sleep 0.05
+    done
+    fail "scale $scale, $place: no answer $1"
+}
+# said N: the Nth answer's "sub=1|0".
+said() { sed -n "$1p" "$tmp/out" | awk '{print $2}'; }
+end_still() {
+    exec 3>&-
+    wait "$client" || fail "scale $scale, $place: exit code $?"
+    rm -f "$tmp/in"
+}
+# same SHOT SHOT: fails unless the two are alike, pixel for pixel.
+same() {
+    cmp -s "$tmp/$1.ppm" "$tmp/$2.ppm" && return 0
+    fail "scale $scale, $place: $(/usr/bin/compare -metric AE "$tmp/$1.ppm" "$tmp/$2.ppm" null: 2>&1) pixels differ between the $1 and the $2 shot"
+}
+# window_width SHOT: the width of what differs from the bare desktop.
+window_width() {
+    python3 - "$tmp/desktop.ppm" "$tmp/$1.ppm" <<'PY'
+import os, sys
+sys.path.insert(0, os.path.join(os.environ["TESTS"], "tools"))
+import ppm
+desktop, shot = ppm.read(sys.argv[1]), ppm.read(sys.argv[2])
+xs = [x for y in range(shot.height) for x in range(shot.width) if shot.at(x, y) != desktop.at(x, y)]
+print(max(xs) - min(xs) + 1 if xs else 0)
+PY
+}
+export TESTS="$(dirname "$0")/.."
+
 for scale in 1 1.5 2; do
     for place in middle edge; do
-        must=1
-        mkfifo "$tmp/in"
-        env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$scale \
-            "$still_form" "$place" <"$tmp/in" >"$tmp/out" 2>"$tmp/client.log" &
-        client=$!
-        pids+=("$client")
-        exec 3>"$tmp/in"
-        wait_line() {
-            for _ in $(seq 300); do
-                [ "$(grep -c '^shown' "$tmp/out")" -ge "$1" ] && return 0
-                kill -0 "$client" 2>/dev/null || fail "scale $scale, $place: the program ended: $(tail -n 3 "$tmp/client.log")"
-                sleep 0.05
-            done
-            fail "scale $scale, $place: the circle did not stop"
-        }
+        start_still "$scale" "$place"
         wait_line 1
         read -r _ sub left top < <(sed -n 1p "$tmp/out")
         screenshot compositor
@@ -60,21 +91,39 @@ for scale in 1 1.5 2; do
         # Once Qt's frame is on the screen.
         sleep 0.3
         screenshot qt
-        exec 3>&-
-        wait "$client" || fail "scale $scale, $place: exit code $?"
-        rm -f "$tmp/in"
+        end_still
         navy=$(convert "$tmp/qt.ppm" -fill white +opaque '#000080' -fill black -opaque '#000080' \
                -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
         [ "$navy" -ge 1000 ] || fail "scale $scale, $place: no circle on the screen ($navy navy pixels)"
         echo "scale $scale, $place: circle at $left,$top, $sub; $navy navy pixels"
-        [ "${sub}" = "sub=1" ] || [ "$must" = 0 ] ||
+        [ "${sub}" = "sub=1" ] ||
             fail "scale $scale, $place: the subsurface did not draw the circle"
         [ "$after" = "sub=0" ] || fail "scale $scale, $place: Qt was not made to paint the circle"
-        [ -n "${WAYLAND_SHOTS:-}" ] && cp "$tmp/compositor.ppm" "$WAYLAND_SHOTS/$scale-$place-compositor.ppm" && cp "$tmp/qt.ppm" "$WAYLAND_SHOTS/$scale-$place-qt.ppm"
-        cmp -s "$tmp/compositor.ppm" "$tmp/qt.ppm" || {
-            diff=$(/usr/bin/compare -metric AE "$tmp/compositor.ppm" "$tmp/qt.ppm" null: 2>&1)
-            fail "scale $scale, $place: $diff pixels differ between the compositor's circle and Qt's"
-        }
+        same compositor qt
     done
 done
+# Never stale after a resize: the window made narrower than the circle's place
+# shows nothing of the circle beyond its edge, then a frame there is Qt's
+# picture too.
+start_still 1 middle
+wait_line 1
+[ "$(said 1)" = sub=1 ] || fail "narrow: the subsurface did not draw the circle"
+echo narrow >&3
+wait_line 2
+sleep 0.3
+screenshot narrowed
+width=$(window_width narrowed)
+echo "narrowed: $width pixels wide on the screen, $(said 2)"
+[ "$width" = 460 ] || fail "narrowed to 460, the window and what it shows are $width wide"
+echo nudge >&3
+wait_line 3
+sleep 0.3
+screenshot nudged
+echo qt >&3
+wait_line 4
+sleep 0.3
+screenshot qt
+end_still
+same nudged qt
+[ "$(window_width nudged)" = 460 ] || fail "the circle shows beyond the narrowed window"
 echo "PASS"
