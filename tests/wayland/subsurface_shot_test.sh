@@ -6,10 +6,11 @@
 # across its left edge (cropped there), the screen is shot, Qt is made to
 # paint the circle itself, and the screen is shot again; both must be equal,
 # at scales 1, 1.5 and 2. The subsurface must have drawn the first shot (the
-# places are whole device pixels at 1.5 too). Skipped (77)
-# where Weston cannot start.
+# places are whole device pixels at 1.5 too). Skipped (77) where Weston
+# cannot start.
 still_form=$1
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/still.sh"
 require_tool weston-screenshooter weston
 require_tool convert imagemagick
 require_tool /usr/bin/compare imagemagick
@@ -35,32 +36,6 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-# start_still SCALE PLACE: the program stopped at PLACE; commands go to fd 3.
-start_still() {
-    scale=$1 place=$2
-    mkfifo "$tmp/in"
-    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$scale \
-        "$still_form" "$place" <"$tmp/in" >"$tmp/out" 2>"$tmp/client.log" &
-    client=$!
-    pids+=("$client")
-    exec 3>"$tmp/in"
-}
-# wait_line N: until the program has said where the circle is N times.
-wait_line() {
-    for _ in $(seq 300); do
-        [ "$(grep -c '^shown' "$tmp/out")" -ge "$1" ] && return 0
-        kill -0 "$client" 2>/dev/null || fail "scale $scale, $place: the program ended: $(tail -n 3 "$tmp/client.log")"
-        sleep 0.05
-    done
-    fail "scale $scale, $place: no answer $1"
-}
-# said N: the Nth answer's "sub=1|0".
-said() { sed -n "$1p" "$tmp/out" | awk '{print $2}'; }
-end_still() {
-    exec 3>&-
-    wait "$client" || fail "scale $scale, $place: exit code $?"
-    rm -f "$tmp/in"
-}
 # same SHOT SHOT: fails unless the two are alike, pixel for pixel.
 same() {
     cmp -s "$tmp/$1.ppm" "$tmp/$2.ppm" && return 0
