@@ -212,11 +212,13 @@ void TWinControl::InvalidateBox(const TBox& Box) {
     if (const std::optional<QRect> part = clientPart(Box)) widget_->update(*part);
 }
 
-void TWinControl::PaintGraphicControls(QPainter& Painter, const QRect& Area) const {
+void TWinControl::PaintGraphicControls(QPainter& Painter, const QRect& Area,
+                                       const TGraphicControl* Skip) const {
     const TBox area{Area.left(), Area.top(), std::int64_t{Area.left()} + Area.width(),
                     std::int64_t{Area.top()} + Area.height()};
     for (const TGraphicControl* graphic : graphics_) {
-        if (!graphic->shown_.Intersected(area).IsEmpty()) graphic->Paint(Painter, graphic->shown_);
+        if (graphic != Skip && !graphic->shown_.Intersected(area).IsEmpty())
+            graphic->Paint(Painter, graphic->shown_);
     }
 }
 

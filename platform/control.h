@@ -91,8 +91,9 @@ class TWinControl : public TControl {
     // Repaints the part of Box that lies in the client area; nothing if none does.
     void InvalidateBox(const TBox& Box);
     // Paints the graphic children that meet Area, in creation order, each where
-    // it was at the last frame.
-    void PaintGraphicControls(QPainter& Painter, const QRect& Area) const;
+    // it was at the last frame; all but Skip, which is shown by other means.
+    void PaintGraphicControls(QPainter& Painter, const QRect& Area,
+                              const TGraphicControl* Skip = nullptr) const;
 
     // How many frames have been sent to the screen for graphic children.
     std::uint64_t FrameCount() const { return frames_; }
@@ -110,6 +111,8 @@ class TWinControl : public TControl {
     }
     // A control was placed on this one or taken off it.
     virtual void ControlsChanged() {}
+    // The part of Box that lies in the client area, or none.
+    std::optional<QRect> clientPart(const TBox& Box) const;
 
   private:
     friend class TControl;
@@ -117,8 +120,6 @@ class TWinControl : public TControl {
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
     void updateTabChain();
-    // The part of Box that lies in the client area, or none.
-    std::optional<QRect> clientPart(const TBox& Box) const;
     // A graphic child moved or changed: it is shown anew at the next frame.
     void graphicChanged(TGraphicControl* Control);
     // The frame clock's frame: the old and the new place of every changed child.

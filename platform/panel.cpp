@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/host/display.h"
 #include "platform/shape.h"
 
 namespace platform {
@@ -200,9 +201,37 @@ class TPanel::PlanWatch final : public QObject {
     TPanel* panel_;
 };
 
+// Under Wayland: the window's exposure or surface changed (shown again,
+// another scale): Qt paints the shape until the next frame has been worked
+// out anew.
+class TPanel::SubsurfaceWatch final : public QObject {
+  public:
+    explicit SubsurfaceWatch(TPanel* Panel) : panel_(Panel) {}
+
+  protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        // A window hidden loses its surface (Qt 6.4 and 6.8 make a new one
+        // when it is shown again, maybe at the same address): the subsurface
+        // goes with it.
+        if (Event->type() == QEvent::PlatformSurface ||
+            (Event->type() == QEvent::Expose && !static_cast<QWindow*>(Object)->isExposed()))
+            panel_->dropSubsurface();
+        else if (Event->type() == QEvent::Expose)
+            panel_->releaseSubsurface();
+        return false;
+    }
+
+  private:
+    TPanel* panel_;
+};
+
 TPanel::TPanel(TComponent* Owner) : TWinControl(Owner, new PanelWidget(this)) { SetTabStop(false); }
 
-TPanel::~TPanel() = default;
+TPanel::~TPanel() {
+    // The watch goes first: the sprite's surfaces go without a repaint.
+    subsurfaceWatch_.reset();
+    subsurface_.reset();
+}
 
 QRect TPanel::inner() const {
     const QRect client = Widget()->rect();
@@ -230,6 +259,12 @@ host::ServerSprite* TPanel::serverSpriteFor(QWindow* Window) {
 }
 
 bool TPanel::PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old, const TBox& New) {
+    if (host::OnWayland()) {
+        const auto* shape = dynamic_cast<const TShape*>(&Control);
+        if (shape && paintBySubsurface(*shape, Old, New)) return true;
+        releaseSubsurface();
+        return false;
+    }
     if (flushFirst_) {
         flushFirst_ = false;
         if (QWidget* widget = Widget(); widget && serverSprite_ && widget->isVisible())
@@ -410,6 +445,104 @@ bool TPanel::paintPlanned(const TGraphicControl& Control, const TBox& Old, const
     return true;
 }
 
+namespace {
+
+// Whether a coordinate is a whole number of device pixels.
+bool whole(double Value) { return std::abs(Value - std::round(Value)) < 1e-6; }
+
+}  // namespace
+
+bool TPanel::paintBySubsurface(const TShape& Shape, const TBox& Old, const TBox& New) {
+    QWidget* widget = Widget();
+    if (!widget || Controls().size() != 1 || !Caption().empty()) return false;
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    // A window Qt composes on the GPU, or whose surface holds a frame Qt
+    // draws around the client, is left to Qt.
+    if (!window || !window->isExposed() || window->surfaceType() != QSurface::RasterSurface ||
+        !window->frameMargins().isNull())
+        return false;
+    if (subsurface_ && !subsurface_->Fits(window)) dropSubsurface();
+    if (!subsurface_) {
+        if (subsurfaceWindow_ == window) return false;  // tried, and none can be had
+        subsurfaceWindow_ = window;
+        subsurface_ = host::WaylandSprite::For(window);
+        if (!subsurface_) return false;
+        subsurfaceWatch_ = std::make_unique<SubsurfaceWatch>(this);
+        window->installEventFilter(subsurfaceWatch_.get());
+    }
+    host::WaylandSprite& sprite = *subsurface_;
+
+    // All in the surface's device pixels: the shape's image at a whole
+    // device pixel, as Qt copies it there, and on the surface's own grid.
+    const qreal ratio = widget->devicePixelRatioF();
+    const int scale = sprite.Scale();
+    const QPointF offset = widget->mapTo(top, QPoint(0, 0));
+    QPointF at;
+    const QImage* image = Shape.Sprite(New, ratio, at);
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const QPointF deviceAt = (offset + at) * ratio;
+    if (!whole(deviceAt.x()) || !whole(deviceAt.y())) return false;
+    const QRect next(QPoint(static_cast<int>(std::lround(deviceAt.x())),
+                            static_cast<int>(std::lround(deviceAt.y()))),
+                     image->size());
+    // What Qt would show of it: the part within the panel and the window,
+    // cut where Qt's clip cuts, which must be at whole pixels where it cuts.
+    const QRectF clip = QRectF(offset * ratio, QSizeF(widget->size()) * ratio)
+                            .intersected(QRectF(QPointF(0, 0), QSizeF(top->size()) * ratio));
+    const QRect shown = next.intersected(clip.toAlignedRect());
+    if (shown.isEmpty()) return false;
+    if (shown != next &&
+        (!sprite.CanCrop() || (shown.left() != next.left() && !whole(clip.left())) ||
+         (shown.top() != next.top() && !whole(clip.top())) ||
+         (shown.right() != next.right() && !whole(clip.right())) ||
+         (shown.bottom() != next.bottom() && !whole(clip.bottom()))))
+        return false;
+    const auto onGrid = [scale](int Value) { return Value % scale == 0; };
+    if (!onGrid(next.x()) || !onGrid(next.y()) || !onGrid(shown.x()) || !onGrid(shown.y()) ||
+        !onGrid(shown.width()) || !onGrid(shown.height()) || !onGrid(image->width()) ||
+        !onGrid(image->height()))
+        return false;
+    // Nothing of Qt's stands over either place.
+    const std::optional<QRect> was = clientPart(Old);
+    const std::optional<QRect> now = clientPart(New);
+    const QRect client = (was ? *was : QRect())
+                             .united(now ? *now : QRect())
+                             .adjusted(-1, -1, 1, 1)
+                             .intersected(widget->rect());
+    if (client.isEmpty() || !showsOnlyItself(widget, client)) return false;
+    if (!sprite.SetImage(*image, static_cast<std::uint64_t>(image->cacheKey()))) return false;
+
+    // The first frame goes with Qt's commit of the old place painted without
+    // the shape, in one picture; the next ones at once.
+    const bool entering = elsewhere_ == nullptr;
+    sprite.Show(next.topLeft(), shown.translated(-next.topLeft()), entering);
+    elsewhere_ = &Shape;
+    elsewhereBox_ = New;
+    if (entering) {
+        watchWidgets();
+        if (was) widget->repaint(*was);
+    }
+    return true;
+}
+
+void TPanel::releaseSubsurface() {
+    if (!elsewhere_) return;
+    elsewhere_ = nullptr;
+    if (subsurface_) subsurface_->Hide();
+    // Qt paints the shape where the subsurface showed it; its commit takes
+    // the subsurface off the screen in the same picture.
+    if (QWidget* widget = Widget())
+        if (const std::optional<QRect> part = clientPart(elsewhereBox_)) widget->update(*part);
+}
+
+void TPanel::dropSubsurface() {
+    releaseSubsurface();
+    subsurfaceWatch_.reset();
+    subsurface_.reset();
+    subsurfaceWindow_ = nullptr;
+}
+
 void TPanel::Repainted(const QRegion& Region) const {
     // What Qt painted is up to date in its copy; its region, not its bounds.
     if (!stale_.isEmpty() && QRegion(stale_).subtracted(Region).isEmpty()) stale_ = QRect();
@@ -463,7 +596,7 @@ void TPanel::PaintArea(QPainter& Painter, const QRect& Area) const {
         Painter.setPen(palette.color(QPalette::WindowText));
         Painter.drawText(inner, Qt::AlignCenter, QString::fromStdString(Caption()));
     }
-    PaintGraphicControls(Painter, Area);
+    PaintGraphicControls(Painter, Area, elsewhere_);
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 #include "platform/control.h"
 #include "platform/host/server_sprite.h"
+#include "platform/host/wayland_sprite.h"
 
 namespace platform {
 
@@ -38,6 +39,10 @@ class TPanel : public TWinControl {
 
     // The frames the X server drew for the panel's shape, not Qt.
     std::uint64_t ServerFrames() const { return serverSprite_ ? serverSprite_->Frames() : 0; }
+    // The frames the Wayland compositor drew for it in a subsurface, and
+    // whether the subsurface shows the shape now.
+    std::uint64_t SubsurfaceFrames() const { return subsurface_ ? subsurface_->Frames() : 0; }
+    bool SubsurfaceShows() const { return elsewhere_ != nullptr; }
 
   protected:
     void CaptionChanged() override;
@@ -49,6 +54,7 @@ class TPanel : public TWinControl {
   private:
     class ExposeWatch;
     class PlanWatch;
+    class SubsurfaceWatch;
     // What a frame the server draws needs of Qt's widgets, worked out at the
     // first such frame and kept while nothing it rests on changes: a widget's
     // place, size, visibility, stacking, parent or palette, or the window's
@@ -80,7 +86,17 @@ class TPanel : public TWinControl {
     void makePlan(const TShape& Shape, const TBox& Box, QWindow* Window, host::ServerSprite* Server,
                   qreal Ratio, QPointF Offset, QPointF At, QSize Sprite, const QRect& Plain,
                   QRgb Fill);
-    void dropPlan() { ++planGeneration_; }
+    void dropPlan() {
+        ++planGeneration_;
+        releaseSubsurface();
+    }
+    // Under Wayland: the frame shown by the compositor in a subsurface, or
+    // false where Qt must paint it (the subsurface then leaves with that paint).
+    bool paintBySubsurface(const TShape& Shape, const TBox& Old, const TBox& New);
+    // Qt paints the shape again; the subsurface leaves with Qt's next commit.
+    void releaseSubsurface();
+    // The subsurface and what watches for it, gone.
+    void dropSubsurface();
     // Watches the panel, what is on it, each parent up to the window and the
     // widgets beside them.
     void watchWidgets();
@@ -104,6 +120,14 @@ class TPanel : public TWinControl {
     std::vector<QPointer<QObject>> planWatched_;  // what planWatch_ is installed on
     // The panel or a parent moved: Qt's picture is shown before the server draws.
     bool flushFirst_ = false;
+    // Under Wayland, a panel with one shape on it has the shape's frames drawn
+    // by the compositor: the shape's own image in a subsurface, which Qt's
+    // painting then leaves out.
+    std::unique_ptr<host::WaylandSprite> subsurface_;
+    std::unique_ptr<QObject> subsurfaceWatch_;
+    QPointer<QWindow> subsurfaceWindow_;          // the window it is (or was tried) for
+    const TGraphicControl* elsewhere_ = nullptr;  // the shape it shows, Qt not
+    TBox elsewhereBox_{};                         // where it shows it
     // Where the server drew since Qt last painted there (client coordinates):
     // Qt's own copy of those pixels is out of date, and is painted anew
     // before Qt shows it again.

@@ -19,6 +19,7 @@
 #include "fd_watch.h"
 #include "present_vblanks.h"
 #include "screen_rate.h"
+#include "wayland_sprite.h"
 
 namespace platform::host {
 
@@ -112,6 +113,9 @@ class ScreenFrameHost final : public QObject, public FrameHost {
 
     void WatchSlotEnd() override {
         watching_ = true;
+        // A frame the compositor drew by a subsurface ends with that
+        // subsurface's frame callback: Qt committed nothing to ask one for.
+        if (WhenSpriteFrameDone([this] { slotEnded(); })) return;
         bool shown = false;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (!window->isExposed()) continue;

@@ -54,30 +54,23 @@ std::string programFolder() {
     return path;
 }
 
-// The probe module, where it is installed relative to the program (the build
+// The Wayland module, where it is installed relative to the program (the build
 // tree lays it out the same way), and only there: a relative path would be
 // looked up from the working folder. Loaded once and kept. Null, said once,
-// where it cannot be loaded: the program then draws its own frame.
-AskCompositor loadWaylandProbe() {
+// where it cannot be loaded.
+void* loadWaylandModule() {
     const std::string folder = programFolder();
     if (folder.empty()) {
-        qWarning(
-            "cannot ask the compositor who draws the window's frame: the program's "
-            "folder is unknown");
+        qWarning("cannot load the Wayland module: the program's folder is unknown");
         return nullptr;
     }
     const std::string path = folder + TIVOLAN_WAYLAND_PROBE;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const auto ask =
-        module ? reinterpret_cast<AskCompositor>(::dlsym(module, "tivolan_compositor_draws_frames"))
-               : nullptr;
-    if (!ask) {
+    if (!module) {
         const char* error = ::dlerror();
-        qWarning("cannot ask the compositor who draws the window's frame: %s",
-                 error ? error : path.c_str());
-        if (module) ::dlclose(module);
+        qWarning("cannot load the Wayland module: %s", error ? error : path.c_str());
     }
-    return ask;
+    return module;
 }
 
 WaylandFrames decide() {
@@ -89,9 +82,15 @@ WaylandFrames decide() {
 
 }  // namespace
 
+void* WaylandModuleSymbol(const char* Name) {
+    static void* const module = loadWaylandModule();
+    return module ? ::dlsym(module, Name) : nullptr;
+}
+
 bool CompositorDrawsFrames() {
     if (qEnvironmentVariableIsSet("WAYLAND_SOCKET")) return false;
-    static const AskCompositor ask = loadWaylandProbe();
+    const auto ask =
+        reinterpret_cast<AskCompositor>(WaylandModuleSymbol("tivolan_compositor_draws_frames"));
     if (!ask) return false;
     const QByteArray appId = QGuiApplication::desktopFileName().toUtf8();
     return ask(appId.isEmpty() ? nullptr : appId.constData()) != 0;

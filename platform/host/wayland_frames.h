@@ -27,4 +27,8 @@ WaylandFrames WhoDrawsWaylandFrames();
 // the connection was handed over in WAYLAND_SOCKET (it cannot be had twice).
 bool CompositorDrawsFrames();
 
+// A function of the Wayland module (wayland_probe.cpp, wayland_subsurface.cpp),
+// loaded on the first call; null where the module cannot be loaded.
+void* WaylandModuleSymbol(const char* Name);
+
 }  // namespace platform::host

@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The Tivolan developers
 # SPDX-License-Identifier: MIT
 # The moving circle under a headless compositor (weston or mutter): the window
-# commits at most one buffer per frame callback of the compositor, and Qt loads
+# shows at most one frame per frame callback of the compositor, most of them
+# drawn by the compositor (the circle's subsurface moved), and Qt loads
 # no EGL client-buffer integration for a window painted in shared memory,
 # unless the user asks for one (Qt 6.4; Qt 6.8 loads one only for OpenGL
 # windows). Skipped (77) where the compositor cannot start.
@@ -32,30 +33,14 @@ run_moving 4 WAYLAND_DEBUG=1
 grep -q 'libEGL_mesa' "$tmp/maps" && fail "Mesa's EGL was loaded for a shared-memory window"
 echo "peak memory: $(cat "$tmp/peak") kB"
 
-# From the second second on: commits of the window's surface, and frame
-# callbacks done (a frame callback is a wl_callback asked for by wl_surface.frame,
-# before that second too: one asked for just before it may be done within it).
-read -r commits callbacks span < <(awk '
-    match($0, /^\[ *[0-9.]+\]/) {
-        t = substr($0, 2, RLENGTH - 2) + 0
-        if (!start) start = t
-        if (match($0, /wl_surface[@#][0-9]+\.frame\(new id wl_callback[@#][0-9]+\)/)) {
-            id = $0; sub(/.*new id wl_callback[@#]/, "", id); sub(/\).*/, "", id); pending[id] = 1
-        }
-        if (t < start + 1000) next
-        if (!first) first = t
-        last = t
-        if (match($0, /wl_surface[@#][0-9]+\.commit\(\)/)) {
-            commits++
-        } else if (match($0, /wl_callback[@#][0-9]+\.done\(/)) {
-            id = $0; sub(/.*wl_callback[@#]/, "", id); sub(/\..*/, "", id)
-            if (id in pending) { callbacks++; delete pending[id] }
-        }
-    }
-    END { printf "%d %d %.2f\n", commits, callbacks, (last - first) / 1000 }' "$tmp/client.log")
-echo "in ${span} s: $commits commits, $callbacks frame callbacks"
-[ "$commits" -ge 20 ] || fail "the window hardly moved: $commits commits"
-[ "$commits" -le $((callbacks + 1)) ] || fail "$commits commits for $callbacks frame callbacks"
+# From the second second on: frames and frame callbacks (count_frames.awk).
+read -r frames toplevel callbacks span _ < <(awk -f "$(dirname "$0")/count_frames.awk" "$tmp/client.log")
+echo "in ${span} s: $frames frames ($toplevel by Qt's commits), $callbacks frame callbacks"
+[ "$frames" -ge 20 ] || fail "the window hardly moved: $frames frames"
+[ "$frames" -le $((callbacks + 1)) ] || fail "$frames frames for $callbacks frame callbacks"
+# The compositor moves the circle: Qt commits only where the circle meets
+# the field's edges and the subsurface comes and goes.
+[ "$toplevel" -le $((frames / 4)) ] || fail "$toplevel of $frames frames were Qt's commits"
 
 # A user's own choice of integration is kept where the program makes one.
 if [[ "$qt_version" == 6.[0-7].* ]]; then
