@@ -114,13 +114,19 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     if (threadNotMade(text)) failNoThread(text);
     if (type == QtFatalMsg) {
         QString reason = text.section('\n', 0, 0);
+        bool heldReason = false;
         const std::lock_guard lock(heldMutex);
         for (const HeldMessage& held : heldStartupMessages) {
             if (held.windowSystem) {
                 reason = held.text;
+                heldReason = true;
                 break;
             }
         }
+        // Qt 6.8 gives no reason of its own where the compositor went away
+        // while its Wayland plugin started (its words are under a category).
+        if (const std::string lost = host::WaylandLostAtStart(); !lost.empty() && !heldReason)
+            reason = QString::fromStdString(lost);
         failStartup("cannot open a window: " + reason);
     }
     // The window system's complaints and the uncategorised ones (where

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,7 +105,15 @@ std::vector<std::string> platformList(int Argc, char** Argv, int& FromArgument) 
 
 }  // namespace
 
+namespace {
+
+// The Wayland compositor that answered ReachDisplay, if one did.
+std::optional<DisplayProbe> answeredWayland;
+
+}  // namespace
+
 std::string ReachDisplay(int Argc, char** Argv, std::string& Notice) {
+    answeredWayland.reset();
     int fromArgument = -1;
     std::vector<std::string> entries = platformList(Argc, Argv, fromArgument);
     bool dropped = false;
@@ -113,8 +123,10 @@ std::string ReachDisplay(int Argc, char** Argv, std::string& Notice) {
         if (!wayland && name != "xcb") break;  // a platform that needs no server
         const DisplayProbe probe =
             wayland ? ProbeWayland() : ProbeX11(qtOption(Argc, Argv, "display"));
-        if (probe.Answer == DisplayAnswer::Answered || probe.Answer == DisplayAnswer::NotAsked)
+        if (probe.Answer == DisplayAnswer::Answered || probe.Answer == DisplayAnswer::NotAsked) {
+            if (wayland && probe.Answer == DisplayAnswer::Answered) answeredWayland = probe;
             break;
+        }
         // Where nothing is there, Qt finds that out at once and says so, or
         // goes on to the next platform itself.
         if (probe.Answer == DisplayAnswer::Absent) {
@@ -139,6 +151,23 @@ std::string ReachDisplay(int Argc, char** Argv, std::string& Notice) {
             qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(rest));
     }
     return {};
+}
+
+std::string WaylandLostAtStart() {
+    if (!answeredWayland) return {};
+    const std::string who = "the Wayland compositor at " + answeredWayland->Name;
+    if (answeredWayland->Name.starts_with("WAYLAND_SOCKET="))
+        return who + " answered, then the connection was lost while Qt started";
+    const DisplayProbe again = ProbeWayland();
+    switch (again.Answer) {
+        case DisplayAnswer::Answered:
+        case DisplayAnswer::NotAsked:
+            return {};
+        case DisplayAnswer::Absent:
+            return who + " went away while Qt started";
+        default:
+            return DisplayProblem(again, true);
+    }
 }
 
 namespace {

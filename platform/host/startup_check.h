@@ -38,6 +38,16 @@ std::string StartupProblem(int Argc, char** Argv);
 // reason is returned. Empty where Qt may go on.
 std::string ReachDisplay(int Argc, char** Argv, std::string& Notice);
 
+// Where Qt then fails to start on a Wayland compositor that answered
+// ReachDisplay, and Qt's own reason is not to be had (Qt 6.8 says only that no
+// platform could be initialised, its Wayland plugin's words being under a
+// logging category the user may have turned off): why, as far as the program
+// can tell. The compositor is asked once more: gone, closed, or
+// otherwise not answering. A connection handed over in WAYLAND_SOCKET cannot
+// be asked again: it was lost. Empty where no compositor had answered, or it
+// still answers.
+std::string WaylandLostAtStart();
+
 // The scale settings as Qt reads them (numbers in the C locale), where one is a
 // scale no screen can show the window at: QT_SCALE_FACTOR, or a factor of
 // QT_SCREEN_SCALE_FACTORS, not finite or outside kScaleFactorRange (0 or less

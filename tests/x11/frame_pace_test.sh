@@ -30,13 +30,21 @@ settle() {
     xdotool mousemove 1270 1010
     sleep 0.4
 }
-# Prints the frames a second in frame_watch's output $1, from the first frame
-# to the last: a watch that a busy machine starts or ends late counts a frame
-# more or less at its ends, which its own summary divides by the nominal span.
+# Prints the frames a second in frame_watch's output $1 as its median frame
+# interval gives them. frame_watch times a frame when it reads it: a watcher
+# that a busy machine holds back reads several at once, which moves the first
+# and last frames and the count in its span, not the median.
 rate() {
-    awk '$1 == "frame" { if (!n++) first = $2; last = $2 }
-         END { if (n > 1) printf "%.2f\n", (n - 1) * 1e6 / (last - first) }' "$1"
+    awk '$1 == "frame" { t[n++] = $2 }
+         END { if (n < 3) exit
+               for (i = 1; i < n; ++i) d[i] = t[i] - t[i - 1]
+               m = n - 1; asort_d(d, m); printf "%.2f\n", 1e6 / d[int((m + 1) / 2)] }
+         function asort_d(a, m,   i, j, v) {
+             for (i = 2; i <= m; ++i) { v = a[i]; for (j = i - 1; j >= 1 && a[j] > v; --j) a[j + 1] = a[j]; a[j + 1] = v }
+         }' "$1"
 }
+# Prints the summary's field $2 from frame_watch's output in $1.
+field() { sed -nE "s/^summary .*\\b$2=([0-9.]+).*/\\1/p" "$1"; }
 # Whether $1 lies within [$2, $3].
 within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'; }
 
@@ -70,8 +78,14 @@ for row in "5 59 61 4" "17 57.8 59.8 4" "33 29.3 31.3 0"; do
     echo "interval $interval ms: $summary"
     fps=$(rate "$XS_TMP/frames.txt")
     [ -n "$fps" ] || fail "no frames from frame_watch"
-    echo "interval $interval ms: $fps frames/s from the first frame to the last"
+    echo "interval $interval ms: $fps frames/s by the median interval"
     within "$fps" "$low" "$high" || fail "interval $interval ms: $fps frames/s, not $low-$high"
+    # And as many frames as that in the watch's span, give or take a tenth: a
+    # frame lost now and then shows here.
+    counted=$(field "$XS_TMP/frames.txt" fps)
+    within "$counted" "$(awk -v v="$low" 'BEGIN { print v * 0.9 }')" \
+        "$(awk -v v="$high" 'BEGIN { print v * 1.1 }')" ||
+        fail "interval $interval ms: $counted frames/s in the watch's span"
 done
 
 # Said when the first frames were painted.

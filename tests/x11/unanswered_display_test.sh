@@ -77,8 +77,10 @@ EOF
 # A compositor gone once the program has connected (it answered the program's
 # own question, then closes): Qt finds that out on its own thread while it
 # starts or just after, and the line is the same. Qt's notices of its own
-# categories (a fake screen, for a compositor that offered none) are off.
-gone="tivolan: cannot * The Wayland connection broke. Did the Wayland compositor die?"
+# categories (a fake screen, for a compositor that offered none) are off; Qt
+# 6.8 then gives no reason of its own, and the program asks the compositor
+# again (a connection handed over cannot be: it was lost).
+gone="tivolan: cannot @(* The Wayland connection broke. Did the Wayland compositor die?|open a window: the Wayland compositor at @(mute-wayland closed the connection before it answered|WAYLAND_SOCKET=+([0-9]) answered, then the connection was lost while Qt started))"
 mute "$socket" once
 expect_line "wayland, a compositor gone once connected" "$gone" \
     env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=mute-wayland QT_LOGGING_RULES='qt.qpa.*=false' "$program"
