@@ -243,8 +243,11 @@ void LineEdit::setText(const QString& Value) {
     replace(0, text_.size(), Value, Step::Other, false);
 }
 
+// A place past the end moves nothing, one before the start goes to it, as in
+// Qt's edits.
 void LineEdit::setCursorPosition(qsizetype Position) {
-    moveCursor(clampTo(Position, text_.size()), false);
+    if (Position > text_.size()) return;
+    moveCursor(std::max<qsizetype>(Position, 0), false);
 }
 
 QString LineEdit::selectedText() const {
@@ -252,8 +255,10 @@ QString LineEdit::selectedText() const {
 }
 
 void LineEdit::setSelection(qsizetype Start, qsizetype Length) {
+    // A start outside the text selects nothing, as in Qt's edits.
+    if (Start < 0 || Start > text_.size()) return;
     // Computed wide: Start + Length may be out of any range.
-    const qsizetype from = clampTo(Start, text_.size());
+    const qsizetype from = Start;
     const qsizetype to = Length < 0 ? clampTo(from - std::min(-Length, from), text_.size())
                                     : clampTo(from + std::min(Length, text_.size()), text_.size());
     select(from, to);
@@ -356,14 +361,17 @@ void LineEdit::removeSelection(Step::Kind Kind) {
     replace(selectionStart(), selectionEnd() - selectionStart(), {}, Kind);
 }
 
+// The oldest steps go first, then the farthest redone ones; the nearest step
+// each way stays, however long, so the change just made (or just undone) can
+// always be undone (or redone).
 void LineEdit::trimHistory() {
     const qsizetype limit = std::max(kHistoryFloor, text_.size());
     const auto drop = [this](std::deque<Step>& Steps) {
         historyLength_ -= Steps.front().removed.size() + Steps.front().inserted.size();
         Steps.pop_front();
     };
-    while (historyLength_ > limit && !undo_.empty()) drop(undo_);
-    while (historyLength_ > limit && !redo_.empty()) drop(redo_);
+    while (historyLength_ > limit && undo_.size() > 1) drop(undo_);
+    while (historyLength_ > limit && redo_.size() > 1) drop(redo_);
 }
 
 void LineEdit::changed(qsizetype Position, const QString& Removed, const QString& Inserted) {
@@ -395,11 +403,26 @@ void LineEdit::moveCursor(qsizetype Position, bool Mark) {
 }
 
 void LineEdit::select(qsizetype Anchor, qsizetype Cursor) {
+    // A composition ends where the selection changes, as in Qt's edits: the
+    // input method commits it, else it is dropped. An empty preedit sent after
+    // that then cancels nothing, and the new selection stays.
+    if (!preedit_.isEmpty()) {
+        QGuiApplication::inputMethod()->commit();
+        if (!preedit_.isEmpty()) {
+            preedit_.clear();
+            preeditCursor_ = 0;
+            preeditHidesCursor_ = false;
+            preeditFormats_.clear();
+            invalidateLayout();
+            update();
+        }
+    }
     const qsizetype oldCursor = cursor_, oldAnchor = anchor_;
     anchor_ = clampTo(Anchor, text_.size());
     cursor_ = clampTo(Cursor, text_.size());
-    mergeable_ = false;
     if (cursor_ == oldCursor && anchor_ == oldAnchor) return;
+    // A key that moves nothing leaves the typing step open.
+    mergeable_ = false;
     ensureCursorVisible();
     update();
     restartBlink();
@@ -420,24 +443,36 @@ void LineEdit::notifyAccessibleCursor() {
     QAccessible::updateAccessibility(&event);
 }
 
+// The grapheme boundary after (Forward) or before From, judged in context as
+// in the whole text, so that a cursor the API put inside a cluster leaves it
+// whole. The text is looked at around From, farther each time no boundary
+// lies inside what was looked at: a cluster of any length is crossed whole.
+qsizetype LineEdit::graphemeBoundary(qsizetype From, bool Forward) const {
+    const qsizetype size = text_.size();
+    if (Forward ? From >= size : From <= 0) return Forward ? size : 0;
+    for (qsizetype reach = kBoundaryReach;; reach *= 2) {
+        qsizetype begin = std::max<qsizetype>(From - reach, 0);
+        qsizetype end = std::min(From + reach, size);
+        if (begin > 0 && text_.at(begin).isLowSurrogate()) --begin;
+        if (end < size && text_.at(end).isLowSurrogate()) ++end;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + begin,
+                                   end - begin);
+        finder.setPosition(From - begin);
+        const qsizetype p = Forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+        // A boundary at the piece's edge, short of the text's, may be only the edge.
+        const bool sure =
+            p >= 0 && (Forward ? begin + p < end || end == size : p > 0 || begin == 0);
+        if (sure) return begin + p;
+        if (begin == 0 && end == size) return Forward ? size : 0;
+    }
+}
+
 qsizetype LineEdit::nextCursorPosition(qsizetype From) const {
-    if (From >= text_.size()) return text_.size();
-    qsizetype reach = std::min(text_.size() - From, kBoundaryReach);
-    if (From + reach < text_.size() && text_.at(From + reach).isLowSurrogate()) ++reach;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + From, reach);
-    const qsizetype next = finder.toNextBoundary();
-    return From + (next > 0 ? next : reach);
+    return graphemeBoundary(From, true);
 }
 
 qsizetype LineEdit::previousCursorPosition(qsizetype From) const {
-    if (From <= 0) return 0;
-    qsizetype reach = std::min(From, kBoundaryReach);
-    if (From - reach > 0 && text_.at(From - reach).isLowSurrogate()) ++reach;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + From - reach,
-                               reach);
-    finder.toEnd();
-    const qsizetype previous = finder.toPreviousBoundary();
-    return From - reach + std::max<qsizetype>(previous, 0);
+    return graphemeBoundary(From, false);
 }
 
 // The nearest word boundary after From (Forward) or before it whose reasons
@@ -474,21 +509,100 @@ qsizetype LineEdit::wordBoundary(qsizetype From, bool Forward,
     }
 }
 
-// The start of the next word, or the text's end: what Ctrl+Right reaches.
+namespace {
+
+// Words as Qt's line edits find them for keys and double clicks: a word is a
+// run of characters that are neither spaces nor punctuation of this list, a
+// run of that punctuation is a word too, and spaces follow a word. What is
+// drawn as a space (a control character) counts as one.
+bool isWordSpace(QChar C) {
+    return C.unicode() < 0x20 || C.isSpace() || C == QChar::ObjectReplacementCharacter;
+}
+bool isWordSeparator(QChar C) {
+    switch (C.unicode()) {
+        case '.':
+        case ',':
+        case '?':
+        case '!':
+        case '@':
+        case '#':
+        case '$':
+        case ':':
+        case ';':
+        case '-':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+        case '=':
+        case '/':
+        case '+':
+        case '%':
+        case '&':
+        case '^':
+        case '*':
+        case '\'':
+        case '"':
+        case '`':
+        case '~':
+        case '|':
+        case '\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+qsizetype LineEdit::wordRunEnd(qsizetype From) const {
+    qsizetype at = From;
+    while (at < text_.size() && !isWordSpace(text_.at(at)) && !isWordSeparator(text_.at(at))) ++at;
+    return at;
+}
+
+qsizetype LineEdit::wordRunStart(qsizetype From) const {
+    qsizetype at = From;
+    while (at > 0 && !isWordSpace(text_.at(at - 1)) && !isWordSeparator(text_.at(at - 1))) --at;
+    return at;
+}
+
+// The end of the run From starts and the spaces after it: what Ctrl+Right reaches.
 qsizetype LineEdit::nextWord(qsizetype From) const {
-    return wordBoundary(From, true, QTextBoundaryFinder::StartOfItem);
+    const qsizetype size = text_.size();
+    qsizetype at = clampTo(From, size);
+    if (at < size && isWordSeparator(text_.at(at))) {
+        while (at < size && isWordSeparator(text_.at(at))) ++at;
+    } else {
+        at = wordRunEnd(at);
+    }
+    while (at < size && isWordSpace(text_.at(at))) ++at;
+    return at;
 }
 
-// The start of this or the previous word: what Ctrl+Left reaches.
+// Back over spaces, then to the start of the run before: what Ctrl+Left reaches.
 qsizetype LineEdit::previousWord(qsizetype From) const {
-    return wordBoundary(From, false, QTextBoundaryFinder::StartOfItem);
+    qsizetype at = clampTo(From, text_.size());
+    while (at > 0 && isWordSpace(text_.at(at - 1))) --at;
+    if (at > 0 && isWordSeparator(text_.at(at - 1))) {
+        while (at > 0 && isWordSeparator(text_.at(at - 1))) --at;
+    } else {
+        at = wordRunStart(at);
+    }
+    return at;
 }
 
-// The word, or the run of spaces, the character at Position belongs to.
+// The word the click at Position is on, without the spaces after it.
 void LineEdit::selectWordAt(qsizetype Position) {
-    if (text_.isEmpty()) return;
-    const qsizetype at = std::min(Position, text_.size() - 1);
-    select(wordBoundary(at + 1, false, {}), wordBoundary(at, true, {}));
+    const qsizetype at = clampTo(Position, text_.size());
+    const qsizetype start = previousWord(std::min(at + 1, text_.size()));
+    qsizetype end = nextWord(start);
+    while (end > at && text_.at(end - 1).isSpace()) --end;
+    select(start, end);
 }
 
 // The text's direction, from its first strong character: looked for near the
@@ -497,9 +611,16 @@ bool LineEdit::rightToLeft() const {
     return QStringView(text_).left(std::min(text_.size(), kWindowLength)).isRightToLeft();
 }
 
+// Ctrl+Delete and Ctrl+Backspace: the cursor moves to the word's edge,
+// keeping the selection's anchor, and what is then selected goes. If nothing
+// is, Ctrl+Delete takes the character after the cursor and Ctrl+Backspace
+// nothing. All as in Qt's edits.
 void LineEdit::deleteToWordEdge(bool Forward) {
-    if (!hasSelectedText()) moveCursor(Forward ? nextWord(cursor_) : previousWord(cursor_), true);
-    removeSelection(Step::Other);
+    moveCursor(Forward ? nextWord(cursor_) : previousWord(cursor_), true);
+    if (hasSelectedText())
+        removeSelection(Step::Other);
+    else if (Forward)
+        replace(cursor_, nextCursorPosition(cursor_) - cursor_, {}, Step::Delete);
 }
 
 qsizetype LineEdit::positionAt(QPoint Point, QTextLine::CursorPosition Mode) {
@@ -517,8 +638,9 @@ bool LineEdit::isAcceptableInput(const QKeyEvent* Event) const {
     const QChar c = typed.at(0);
     // Formatting characters (joiners, direction marks) may come with Ctrl+Shift.
     if (c.category() == QChar::Other_Format) return true;
-    // Ctrl and Ctrl+Shift are shortcuts; Ctrl+Alt is AltGr on some keyboards.
-    const Qt::KeyboardModifiers m = Event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl and Ctrl+Shift are shortcuts; Ctrl+Alt is AltGr on some keyboards,
+    // and Ctrl with a keypad character types it, as in Qt's own edits.
+    const Qt::KeyboardModifiers m = Event->modifiers();
     if (m == Qt::ControlModifier || m == (Qt::ShiftModifier | Qt::ControlModifier)) return false;
     if (c.isPrint() || c.category() == QChar::Other_PrivateUse) return true;
     return c.isHighSurrogate() && typed.size() > 1 && typed.at(1).isLowSurrogate();
@@ -545,28 +667,23 @@ bool LineEdit::handleKey(QKeyEvent* Event) {
     } else if (is(K::DeleteCompleteLine)) {
         selectAll();
         cut();
-    } else if (is(K::MoveToStartOfLine) || is(K::MoveToStartOfBlock) ||
-               is(K::MoveToStartOfDocument)) {
+    } else if (is(K::MoveToStartOfLine) || is(K::MoveToStartOfBlock)) {
+        // (Ctrl+Home and Ctrl+End, a document's ends, are left to the window.)
         moveCursor(0, false);
-    } else if (is(K::MoveToEndOfLine) || is(K::MoveToEndOfBlock) || is(K::MoveToEndOfDocument)) {
+    } else if (is(K::MoveToEndOfLine) || is(K::MoveToEndOfBlock)) {
         moveCursor(text_.size(), false);
-    } else if (is(K::SelectStartOfLine) || is(K::SelectStartOfBlock) ||
-               is(K::SelectStartOfDocument)) {
+    } else if (is(K::SelectStartOfLine) || is(K::SelectStartOfBlock)) {
         moveCursor(0, true);
-    } else if (is(K::SelectEndOfLine) || is(K::SelectEndOfBlock) || is(K::SelectEndOfDocument)) {
+    } else if (is(K::SelectEndOfLine) || is(K::SelectEndOfBlock)) {
         moveCursor(text_.size(), true);
-    } else if (is(K::MoveToNextChar) || is(K::MoveToPreviousChar)) {
+    } else if (is(K::MoveToNextChar) || is(K::MoveToPreviousChar) || is(K::SelectNextChar) ||
+               is(K::SelectPreviousChar)) {
         // The arrow's way on the screen: in a right-to-left text, Right goes
-        // back in it, as in Qt's own edits.
-        const bool forward = is(K::MoveToNextChar) != rightToLeft();
-        if (hasSelectedText())
-            moveCursor(forward ? selectionEnd() : selectionStart(), false);
-        else
-            moveCursor(forward ? nextCursorPosition(cursor_) : previousCursorPosition(cursor_),
-                       false);
-    } else if (is(K::SelectNextChar) || is(K::SelectPreviousChar)) {
-        const bool forward = is(K::SelectNextChar) != rightToLeft();
-        moveCursor(forward ? nextCursorPosition(cursor_) : previousCursorPosition(cursor_), true);
+        // back in it. With a selection the cursor moves from where it is, as
+        // in Qt's own edits.
+        const bool forward = (is(K::MoveToNextChar) || is(K::SelectNextChar)) != rightToLeft();
+        const bool mark = is(K::SelectNextChar) || is(K::SelectPreviousChar);
+        moveCursor(forward ? nextCursorPosition(cursor_) : previousCursorPosition(cursor_), mark);
     } else if (is(K::MoveToNextWord) || is(K::MoveToPreviousWord) || is(K::SelectNextWord) ||
                is(K::SelectPreviousWord)) {
         const bool forward = (is(K::MoveToNextWord) || is(K::SelectNextWord)) != rightToLeft();
@@ -581,8 +698,11 @@ bool LineEdit::handleKey(QKeyEvent* Event) {
             removeSelection(Step::Other);
         else
             replace(cursor_, nextCursorPosition(cursor_) - cursor_, {}, Step::Delete);
-    } else if (Event->key() == Qt::Key_Backspace &&
-               !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    } else if (Event->key() == Qt::Key_Backspace && (Event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl with more modifiers than the shortcut has still takes a word,
+        // and Backspace with any other modifiers a character, as in Qt's edits.
+        deleteToWordEdge(false);
+    } else if (Event->key() == Qt::Key_Backspace) {
         if (hasSelectedText()) {
             removeSelection(Step::Other);
         } else if (cursor_ > 0) {
@@ -637,11 +757,7 @@ bool LineEdit::event(QEvent* Event) {
                                  K::MoveToStartOfBlock,
                                  K::MoveToEndOfBlock,
                                  K::SelectStartOfBlock,
-                                 K::SelectEndOfBlock,
-                                 K::MoveToStartOfDocument,
-                                 K::MoveToEndOfDocument,
-                                 K::SelectStartOfDocument,
-                                 K::SelectEndOfDocument})
+                                 K::SelectEndOfBlock})
             if (key->matches(k)) {
                 key->accept();
                 return true;
@@ -683,14 +799,30 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
     // Where the surrounding text given to input methods starts: a selection
     // they ask for is counted from there.
     const qsizetype surrounding = std::max<qsizetype>(cursor_ - kSurroundingReach, 0);
-    qsizetype from = cursor_, length = 0;
-    if (!commit.isEmpty() || Event->preeditString() != preedit_ || Event->replacementLength() > 0) {
-        from = selectionStart();
-        length = selectionEnd() - from;
+    const bool input =
+        !commit.isEmpty() || Event->preeditString() != preedit_ || Event->replacementLength() > 0;
+    // The old composition gives way to the new one, whatever comes.
+    preedit_.clear();
+    // Input replaces the selection first, as in Qt's edits; a replacement is
+    // then counted from where the cursor is. One that reaches outside the
+    // text is ignored: the commit goes in at the cursor.
+    if (input && hasSelectedText()) removeSelection(Step::Typing);
+    const qsizetype start = Event->replacementStart(), length = Event->replacementLength();
+    qsizetype from = cursor_, count = 0, after = cursor_ + commit.size();
+    if (cursor_ + start >= 0 && cursor_ + start + length <= text_.size()) {
+        from = cursor_ + start;
+        count = length;
+        after = !commit.isEmpty() ? from + commit.size()
+                : start <= 0      ? cursor_ - std::min<qsizetype>(-start, length)
+                                  : cursor_;
     }
-    if (Event->replacementLength() > 0 || Event->replacementStart() != 0) {
-        from = clampTo(from + Event->replacementStart(), text_.size());
-        length = std::clamp<qsizetype>(Event->replacementLength(), 0, text_.size() - from);
+    if (!commit.isEmpty() || count > 0) {
+        replace(from, count, commit, Step::Typing);
+        if (cursor_ != after) {
+            cursor_ = anchor_ = clampTo(after, text_.size());
+            ensureCursorVisible();
+            updateMicroFocus();
+        }
     }
     preedit_ = Event->preeditString();
     preeditCursor_ = static_cast<int>(preedit_.size());
@@ -705,21 +837,17 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
             const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
             // Within the preedit text, whatever the input method says.
             const int size = static_cast<int>(preedit_.size());
-            const int start = std::clamp(a.start, 0, size);
-            const int count = std::clamp(a.length, 0, size - start);
-            if (format.isValid() && count > 0) preeditFormats_.append({start, count, format});
+            const int begin = std::clamp(a.start, 0, size);
+            const int n = std::clamp(a.length, 0, size - begin);
+            if (format.isValid() && n > 0) preeditFormats_.append({begin, n, format});
         } else if (a.type == QInputMethodEvent::Selection) {
             selectFrom = surrounding + a.start;
             selectLength = a.length;
         }
     }
-    if (!commit.isEmpty() || length > 0) {
-        replace(from, length, commit, Step::Typing);
-    } else {
-        invalidateLayout();
-        ensureCursorVisible();
-        update();
-    }
+    invalidateLayout();
+    ensureCursorVisible();
+    update();
     if (selectFrom >= 0 && preedit_.isEmpty()) setSelection(selectFrom, selectLength);
 }
 
@@ -769,7 +897,7 @@ void LineEdit::mousePressEvent(QMouseEvent* Event) {
     const QPoint at = Event->position().toPoint();
     if (Event->button() == Qt::LeftButton && tripleClick_.isActive() &&
         (at - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
-        tripleClick_.stop();
+        // The timer goes on: a fourth click in time selects all again.
         selectAll();
         return;
     }
@@ -799,7 +927,7 @@ void LineEdit::mouseDoubleClickEvent(QMouseEvent* Event) {
     if (Event->button() != Qt::LeftButton) return;
     // A drag from here goes on selecting, from the word's start.
     selecting_ = true;
-    selectWordAt(positionAt(Event->position().toPoint(), QTextLine::CursorOnCharacter));
+    selectWordAt(positionAt(Event->position().toPoint()));
     tripleClickPoint_ = Event->position().toPoint();
     tripleClick_.start(QApplication::doubleClickInterval(), this);
 }

@@ -121,8 +121,11 @@ class LineEdit final : public QWidget {
     void select(qsizetype Anchor, qsizetype Cursor);
     qsizetype nextCursorPosition(qsizetype From) const;
     qsizetype previousCursorPosition(qsizetype From) const;
+    qsizetype graphemeBoundary(qsizetype From, bool Forward) const;
     qsizetype wordBoundary(qsizetype From, bool Forward,
                            QTextBoundaryFinder::BoundaryReasons Wanted) const;
+    qsizetype wordRunEnd(qsizetype From) const;
+    qsizetype wordRunStart(qsizetype From) const;
     qsizetype nextWord(qsizetype From) const;
     qsizetype previousWord(qsizetype From) const;
     void selectWordAt(qsizetype Position);

@@ -98,9 +98,10 @@ TEST_F(LineEditTest, TypingSelectionAndTheClipboard) {
     QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(edit.selectedText(), "34");
-    QTest::keyClick(&edit, Qt::Key_Left);  // to the selection's start
-    EXPECT_EQ(edit.cursorPosition(), 3);
+    QTest::keyClick(&edit, Qt::Key_Left);  // on from the cursor, as in Qt's edits
+    EXPECT_EQ(edit.cursorPosition(), 2);
     EXPECT_FALSE(edit.hasSelectedText());
+    QTest::keyClick(&edit, Qt::Key_Right);
     QTest::keyClick(&edit, Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), "12 ");
@@ -117,7 +118,8 @@ TEST_F(LineEditTest, TypingSelectionAndTheClipboard) {
 }
 
 // Undo steps: typed characters join one step, a cursor move ends it. The
-// history holds at most as many characters as the text, or the floor.
+// history holds at most as many characters as the text, or the floor, but
+// for the step last made, which always stays, however long.
 TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
     start("", 0);
     QTest::keyClicks(&edit, "12");
@@ -137,7 +139,7 @@ TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
     struct Case {
         qsizetype length;
         bool undoable;
-    } cases[] = {{100, true}, {floor - 1, true}, {floor, false}, {4 * floor, false}};
+    } cases[] = {{100, true}, {floor - 1, true}, {floor, true}, {4 * floor, true}};
     for (const Case& c : cases) {
         start("", 0);
         QApplication::clipboard()->setText(QString(c.length, QChar(u'0')));
@@ -147,11 +149,28 @@ TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
         QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&edit, Qt::Key_7);
         EXPECT_EQ(edit.text(), "7");
-        EXPECT_LE(edit.historyLength(), std::max(floor, edit.text().size())) << c.length;
+        // The paste's step has gone if the two together outgrow the bound.
+        EXPECT_LE(edit.historyLength(), std::max(floor, c.length + 1)) << c.length;
         EXPECT_EQ(edit.isUndoAvailable(), c.undoable) << c.length;
         QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(edit.text().size(), c.undoable ? c.length : 1) << c.length;
+        // And what was undone can be redone, though the text is short again.
+        QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(edit.text(), "7") << c.length;
+        QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit.text().size(), c.length) << c.length;
     }
+    // Many long steps: the oldest go, the history stays bounded, and the
+    // last one is still undone whole.
+    start("", 0);
+    for (int i = 0; i < 5; ++i) {
+        QApplication::clipboard()->setText(QString(floor, QChar(u'1' + i)));
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_LE(edit.historyLength(), 2 * floor);
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QString(floor, QChar(u'4')));
 }
 
 // Only a window of a long text is laid out: what it shows must be what the
