@@ -95,7 +95,7 @@ class LineEditAccessible final : public QAccessibleWidget,
     }
     void setText(QAccessible::Text Which, const QString& Value) override {
         if (Which != QAccessible::Value) return QAccessibleWidget::setText(Which, Value);
-        edit()->replace(0, edit()->text().size(), Value, LineEdit::Step::Other);
+        edit()->setText(Value);
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -184,8 +184,8 @@ class LineEditAccessible final : public QAccessibleWidget,
     void replaceText(int Start, int End, const QString& Value) override {
         const qsizetype size = edit()->text().size();
         const qsizetype from = clampTo(Start, size);
-        edit()->replace(from, std::max<qsizetype>(clampTo(End, size) - from, 0), Value,
-                        LineEdit::Step::Other);
+        edit()->setSelection(from, std::max<qsizetype>(clampTo(End, size) - from, 0));
+        edit()->insert(Value);
     }
 
   private:
@@ -232,15 +232,15 @@ LineEdit::LineEdit(QWidget* Parent) : QWidget(Parent) {
 LineEdit::~LineEdit() = default;
 
 void LineEdit::setText(const QString& Value) {
-    undo_.clear();
-    redo_.clear();
+    history_.clear();
+    undoState_ = 0;
     historyLength_ = 0;
-    mergeable_ = false;
+    separator_ = false;
     if (Value == text_) {
         moveCursor(text_.size(), false);
         return;
     }
-    replace(0, text_.size(), Value, Step::Other, false);
+    replace(0, text_.size(), Value);
 }
 
 // A place past the end moves nothing, one before the start goes to it, as in
@@ -264,114 +264,292 @@ void LineEdit::setSelection(qsizetype Start, qsizetype Length) {
     select(from, to);
 }
 
-void LineEdit::selectAll() { select(0, text_.size()); }
+void LineEdit::selectAll() {
+    if (!text_.isEmpty()) separate();
+    select(0, text_.size());
+}
 
 void LineEdit::deselect() { select(cursor_, cursor_); }
 
+// Typing and insert(): the selection goes, then the text goes in.
 void LineEdit::insert(const QString& Value) {
-    replace(selectionStart(), selectionEnd() - selectionStart(), Value, Step::Other);
+    beginBatch();
+    removeSelectedText();
+    insertText(Value);
+    endBatch();
+    trimHistory();
+}
+
+void LineEdit::endBatch() {
+    if (--batch_ > 0 || !batchChanged_) return;
+    batchChanged_ = false;
+    if (onTextChanged) onTextChanged();
 }
 
 void LineEdit::cut() {
     if (!hasSelectedText()) return;
     copy();
-    removeSelection(Step::Other);
+    removeSelectedText();
+    trimHistory();
 }
 
 void LineEdit::copy() const {
     if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
+// A paste is a step of its own.
 void LineEdit::paste() {
     const QString clip = QGuiApplication::clipboard()->text();
-    if (!clip.isEmpty() || hasSelectedText()) insert(clip);
-    mergeable_ = false;
+    if (clip.isEmpty() && !hasSelectedText()) return;
+    separate();
+    insert(clip);
+    separate();
+}
+
+void LineEdit::insertText(const QString& Value) {
+    if (Value.isEmpty()) return;
+    addCommand({Command::Insert, cursor_, Value});
+    replace(cursor_, 0, Value);
+}
+
+void LineEdit::removeSelectedText() {
+    if (!hasSelectedText()) return;
+    const qsizetype from = selectionStart(), to = selectionEnd();
+    // Selected text deleted is no longer there to be pasted with the middle
+    // button: the X11 selection goes with it, as GTK's edits let it go, and
+    // with it the program's copy of a long text.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+    separate();
+    addCommand({Command::SetSelection, cursor_, {}, from, to});
+    // The whole text shares its string with the history instead of a copy.
+    addCommand({cursor_ < to ? Command::DeleteSelection : Command::RemoveSelection, from,
+                from == 0 && to == text_.size() ? text_ : text_.mid(from, to - from)});
+    replace(from, to - from, {});
+}
+
+// Delete: the selection, else the whole character after the cursor.
+void LineEdit::deleteCharacter() {
+    if (hasSelectedText()) return removeSelectedText();
+    const qsizetype n = nextCursorPosition(cursor_) - cursor_;
+    if (n == 0) return;
+    addCommand({Command::Delete, cursor_, text_.mid(cursor_, n)});
+    replace(cursor_, n, {});
+}
+
+// Backspace: the selection, else one code point, as Qt's edits do: a base
+// keeps its accents but the last.
+void LineEdit::backspace() {
+    if (hasSelectedText()) return removeSelectedText();
+    if (cursor_ == 0) return;
+    const bool pair = cursor_ > 1 && text_.at(cursor_ - 1).isLowSurrogate() &&
+                      text_.at(cursor_ - 2).isHighSurrogate();
+    const qsizetype n = pair ? 2 : 1;
+    addCommand({Command::Remove, cursor_ - n, text_.mid(cursor_ - n, n)});
+    replace(cursor_ - n, n, {});
+}
+
+namespace {
+
+qsizetype cost(const QString& Text) { return Text.size() + 1; }
+
+}  // namespace
+
+// Appends an entry, after dropping what could have been redone; a separator
+// asked for goes first, with the cursor and selection as they are now. A run
+// of the same kind that goes on where the last ended joins it.
+void LineEdit::addCommand(Command Entry) {
+    while (history_.size() > undoState_) {
+        historyLength_ -= cost(history_.back().text);
+        history_.pop_back();
+    }
+    if (separator_ && !history_.empty() && history_.back().type != Command::Separator) {
+        // Where a redo leaves the cursor: as in Qt's edits, which by then have
+        // moved it past the first character inserted or before the first
+        // one taken by Backspace.
+        const qsizetype at = cursor_ + (Entry.type == Command::Insert   ? 1
+                                        : Entry.type == Command::Remove ? -1
+                                                                        : 0);
+        history_.push_back({Command::Separator,
+                            at,
+                            {},
+                            hasSelectedText() ? selectionStart() : 0,
+                            hasSelectedText() ? selectionEnd() : 0});
+        historyLength_ += cost({});
+    }
+    separator_ = false;
+    if (!history_.empty() && history_.back().type == Entry.type) {
+        Command& last = history_.back();
+        const bool joins =
+            (Entry.type == Command::Insert && Entry.position == last.position + last.text.size()) ||
+            (Entry.type == Command::Remove &&
+             Entry.position + Entry.text.size() == last.position) ||
+            (Entry.type == Command::Delete && Entry.position == last.position);
+        if (joins) {
+            historyLength_ += Entry.text.size();
+            if (Entry.type == Command::Remove) {
+                last.text.prepend(Entry.text);
+                last.position = Entry.position;
+            } else {
+                last.text += Entry.text;
+            }
+            return;
+        }
+    }
+    historyLength_ += cost(Entry.text);
+    history_.push_back(std::move(Entry));
+    undoState_ = history_.size();
+}
+
+// Whether an undo that has just undone entry State stops there: the entry
+// before it begins another step.
+bool LineEdit::undoStopsAt(size_t State) const {
+    if (State == 0) return true;
+    const Command::Type undone = history_[State].type, next = history_[State - 1].type;
+    return undone != Command::Separator && next != undone && next < Command::RemoveSelection &&
+           (undone < Command::RemoveSelection || next == Command::Separator);
+}
+
+// Whether a redo that has just redone the entry before State stops there.
+bool LineEdit::redoStopsAt(size_t State) const {
+    if (State >= history_.size()) return true;
+    const Command::Type redone = history_[State - 1].type, next = history_[State].type;
+    return next != redone && redone < Command::RemoveSelection && next != Command::Separator &&
+           (next < Command::RemoveSelection || redone == Command::Separator);
 }
 
 void LineEdit::undo() {
-    if (undo_.empty()) return;
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    replace(step.position, step.inserted.size(), step.removed, Step::Other, false);
-    select(step.anchorBefore, step.cursorBefore);
-    redo_.push_back(std::move(step));
-    mergeable_ = false;
+    if (undoState_ == 0) return;
+    beginBatch();
+    qsizetype cursor = cursor_, from = 0, to = 0;
+    select(cursor_, cursor_);
+    while (undoState_ > 0) {
+        const Command& c = history_[--undoState_];
+        switch (c.type) {
+            case Command::Separator:
+                continue;
+            case Command::Insert:
+                replace(c.position, c.text.size(), {});
+                cursor = c.position;
+                break;
+            case Command::SetSelection:
+                from = c.selectionStart;
+                to = c.selectionEnd;
+                cursor = c.position;
+                break;
+            case Command::Remove:
+            case Command::RemoveSelection:
+                replace(c.position, 0, c.text);
+                cursor = c.position + c.text.size();
+                break;
+            case Command::Delete:
+            case Command::DeleteSelection:
+                replace(c.position, 0, c.text);
+                cursor = c.position;
+                break;
+        }
+        if (undoStopsAt(undoState_)) break;
+    }
+    // What a removal had selected is selected again.
+    if (to > from)
+        select(cursor == to ? from : to, cursor);
+    else
+        select(cursor, cursor);
+    endBatch();
     trimHistory();
 }
 
 void LineEdit::redo() {
-    if (redo_.empty()) return;
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
-    replace(step.position, step.removed.size(), step.inserted, Step::Other, false);
-    undo_.push_back(std::move(step));
-    mergeable_ = false;
+    if (undoState_ >= history_.size()) return;
+    beginBatch();
+    qsizetype cursor = cursor_, from = 0, to = 0;
+    select(cursor_, cursor_);
+    while (undoState_ < history_.size()) {
+        const Command& c = history_[undoState_++];
+        switch (c.type) {
+            case Command::Insert:
+                replace(c.position, 0, c.text);
+                cursor = c.position + c.text.size();
+                from = to = 0;
+                break;
+            case Command::Separator:
+            case Command::SetSelection:
+                from = c.selectionStart;
+                to = c.selectionEnd;
+                cursor = c.position;
+                break;
+            case Command::Remove:
+            case Command::Delete:
+            case Command::RemoveSelection:
+            case Command::DeleteSelection:
+                replace(c.position, c.text.size(), {});
+                cursor = c.position;
+                from = to = 0;
+                break;
+        }
+        if (redoStopsAt(undoState_)) break;
+    }
+    cursor = clampTo(cursor, text_.size());
+    if (to > from && to <= text_.size())
+        select(cursor == to ? from : to, cursor);
+    else
+        select(cursor, cursor);
+    endBatch();
     trimHistory();
 }
 
-void LineEdit::replace(qsizetype Position, qsizetype Length, const QString& Value, Step::Kind Kind,
-                       bool Record) {
-    if (Length == 0 && Value.isEmpty()) return;
-    // Selected text typed over or deleted is no longer there to be pasted
-    // with the middle button: the X11 selection goes with it, as GTK's edits
-    // let it go, and with it the program's copy of a long text.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (Record && Length > 0 && Position == selectionStart() &&
-        Length == selectionEnd() - Position && clipboard->supportsSelection() &&
-        clipboard->ownsSelection())
-        clipboard->clear(QClipboard::Selection);
+QString LineEdit::replace(qsizetype Position, qsizetype Length, const QString& Value) {
+    if (Length == 0 && Value.isEmpty()) return {};
     // The whole text giving way shares the new string (a paste's, say)
     // instead of copying it, and keeps the old one without a copy.
     const bool whole = Position == 0 && Length == text_.size();
     QString removed = whole ? text_ : text_.mid(Position, Length);
-    if (Record) {
-        for (const Step& s : redo_) historyLength_ -= s.removed.size() + s.inserted.size();
-        redo_.clear();
-        bool merged = false;
-        if (mergeable_ && !undo_.empty() && undo_.back().kind == Kind) {
-            Step& last = undo_.back();
-            if (Kind == Step::Typing && Length == 0 &&
-                Position == last.position + last.inserted.size()) {
-                last.inserted += Value;
-                merged = true;
-            } else if (Kind == Step::Backspace && Value.isEmpty() &&
-                       Position + Length == last.position) {
-                last.removed.prepend(removed);
-                last.position = Position;
-                merged = true;
-            } else if (Kind == Step::Delete && Value.isEmpty() && Position == last.position) {
-                last.removed += removed;
-                merged = true;
-            }
-        }
-        historyLength_ += removed.size() + Value.size();
-        if (!merged) undo_.push_back({Kind, Position, removed, Value, cursor_, anchor_});
-        mergeable_ = Kind != Step::Other;
-    }
     if (whole)
         text_ = Value;
     else
         text_.replace(Position, Length, Value);
     cursor_ = anchor_ = Position + Value.size();
-    if (Record) trimHistory();
     changed(Position, removed, Value);
+    return removed;
 }
 
-void LineEdit::removeSelection(Step::Kind Kind) {
-    replace(selectionStart(), selectionEnd() - selectionStart(), {}, Kind);
+void LineEdit::dropHistory(size_t From, size_t To) {
+    for (size_t i = From; i < To; ++i) historyLength_ -= cost(history_[i].text);
+    history_.erase(history_.begin() + static_cast<std::ptrdiff_t>(From),
+                   history_.begin() + static_cast<std::ptrdiff_t>(To));
+    if (undoState_ >= To)
+        undoState_ -= To - From;
+    else if (undoState_ > From)
+        undoState_ = From;
 }
 
-// The oldest steps go first, then the farthest redone ones; the nearest step
-// each way stays, however long, so the change just made (or just undone) can
-// always be undone (or redone).
+// The farthest redo steps go first, then the oldest undo steps, each whole;
+// the nearest step each way stays, however long, so the change just made (or
+// just undone) can always be undone (or redone).
 void LineEdit::trimHistory() {
     const qsizetype limit = std::max(kHistoryFloor, text_.size());
-    const auto drop = [this](std::deque<Step>& Steps) {
-        historyLength_ -= Steps.front().removed.size() + Steps.front().inserted.size();
-        Steps.pop_front();
-    };
-    while (historyLength_ > limit && undo_.size() > 1) drop(undo_);
-    while (historyLength_ > limit && redo_.size() > 1) drop(redo_);
+    if (historyLength_ <= limit) return;
+    size_t keepFrom = undoState_, keepTo = undoState_;
+    if (keepFrom > 0) do
+            --keepFrom;
+        while (!undoStopsAt(keepFrom));
+    if (keepTo < history_.size()) do
+            ++keepTo;
+        while (!redoStopsAt(keepTo));
+    while (historyLength_ > limit && history_.size() > keepTo) {
+        size_t from = history_.size() - 1;
+        while (from > keepTo && !redoStopsAt(from)) --from;
+        dropHistory(from, history_.size());
+    }
+    while (historyLength_ > limit && keepFrom > 0) {
+        size_t to = 1;
+        while (to < keepFrom && !undoStopsAt(to)) ++to;
+        // A separator left in front would begin nothing.
+        while (to < keepFrom && history_[to].type == Command::Separator) ++to;
+        dropHistory(0, to);
+        keepFrom -= to;
+    }
 }
 
 void LineEdit::changed(qsizetype Position, const QString& Removed, const QString& Inserted) {
@@ -394,11 +572,16 @@ void LineEdit::changed(qsizetype Position, const QString& Removed, const QString
         }
         notifyAccessibleCursor();
     }
-    if (onTextChanged) onTextChanged();
+    if (batch_)
+        batchChanged_ = true;
+    else if (onTextChanged)
+        onTextChanged();
 }
 
+// A move of the cursor ends the step being typed.
 void LineEdit::moveCursor(qsizetype Position, bool Mark) {
     const qsizetype to = clampTo(Position, text_.size());
+    if (to != cursor_) separate();
     select(Mark ? anchor_ : to, to);
 }
 
@@ -421,8 +604,6 @@ void LineEdit::select(qsizetype Anchor, qsizetype Cursor) {
     anchor_ = clampTo(Anchor, text_.size());
     cursor_ = clampTo(Cursor, text_.size());
     if (cursor_ == oldCursor && anchor_ == oldAnchor) return;
-    // A key that moves nothing leaves the typing step open.
-    mergeable_ = false;
     ensureCursorVisible();
     update();
     restartBlink();
@@ -617,10 +798,11 @@ bool LineEdit::rightToLeft() const {
 // nothing. All as in Qt's edits.
 void LineEdit::deleteToWordEdge(bool Forward) {
     moveCursor(Forward ? nextWord(cursor_) : previousWord(cursor_), true);
-    if (hasSelectedText())
-        removeSelection(Step::Other);
-    else if (Forward)
-        replace(cursor_, nextCursorPosition(cursor_) - cursor_, {}, Step::Delete);
+    if (Forward)
+        deleteCharacter();
+    else
+        removeSelectedText();
+    trimHistory();
 }
 
 qsizetype LineEdit::positionAt(QPoint Point, QTextLine::CursorPosition Mode) {
@@ -661,12 +843,12 @@ bool LineEdit::handleKey(QKeyEvent* Event) {
         paste();
     } else if (is(K::Cut)) {
         cut();
-    } else if (is(K::DeleteEndOfLine)) {
-        if (!hasSelectedText()) moveCursor(text_.size(), true);
-        cut();
-    } else if (is(K::DeleteCompleteLine)) {
-        selectAll();
-        cut();
+    } else if (is(K::DeleteEndOfLine) || is(K::DeleteCompleteLine)) {
+        // From the cursor, or all of it, whatever was selected.
+        setSelection(is(K::DeleteEndOfLine) ? cursor_ : 0, text_.size());
+        copy();
+        deleteCharacter();
+        trimHistory();
     } else if (is(K::MoveToStartOfLine) || is(K::MoveToStartOfBlock)) {
         // (Ctrl+Home and Ctrl+End, a document's ends, are left to the window.)
         moveCursor(0, false);
@@ -694,26 +876,17 @@ bool LineEdit::handleKey(QKeyEvent* Event) {
     } else if (is(K::DeleteEndOfWord)) {
         deleteToWordEdge(true);
     } else if (is(K::Delete)) {
-        if (hasSelectedText())
-            removeSelection(Step::Other);
-        else
-            replace(cursor_, nextCursorPosition(cursor_) - cursor_, {}, Step::Delete);
+        deleteCharacter();
+        trimHistory();
     } else if (Event->key() == Qt::Key_Backspace && (Event->modifiers() & Qt::ControlModifier)) {
         // Ctrl with more modifiers than the shortcut has still takes a word,
         // and Backspace with any other modifiers a character, as in Qt's edits.
         deleteToWordEdge(false);
     } else if (Event->key() == Qt::Key_Backspace) {
-        if (hasSelectedText()) {
-            removeSelection(Step::Other);
-        } else if (cursor_ > 0) {
-            // One code point, as Qt's edits do: a base keeps its accents but one.
-            const bool pair = cursor_ > 1 && text_.at(cursor_ - 1).isLowSurrogate() &&
-                              text_.at(cursor_ - 2).isHighSurrogate();
-            const qsizetype n = pair ? 2 : 1;
-            replace(cursor_ - n, n, {}, Step::Backspace);
-        }
+        backspace();
+        trimHistory();
     } else if (isAcceptableInput(Event)) {
-        replace(selectionStart(), selectionEnd() - selectionStart(), Event->text(), Step::Typing);
+        insert(Event->text());
     } else {
         return false;
     }
@@ -806,7 +979,8 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
     // Input replaces the selection first, as in Qt's edits; a replacement is
     // then counted from where the cursor is. One that reaches outside the
     // text is ignored: the commit goes in at the cursor.
-    if (input && hasSelectedText()) removeSelection(Step::Typing);
+    beginBatch();
+    if (input) removeSelectedText();
     const qsizetype start = Event->replacementStart(), length = Event->replacementLength();
     qsizetype from = cursor_, count = 0, after = cursor_ + commit.size();
     if (cursor_ + start >= 0 && cursor_ + start + length <= text_.size()) {
@@ -817,13 +991,20 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
                                   : cursor_;
     }
     if (!commit.isEmpty() || count > 0) {
-        replace(from, count, commit, Step::Typing);
+        // The replaced part is taken as a selection, so undo selects it again.
+        cursor_ = from;
+        anchor_ = from + count;
+        removeSelectedText();
+        cursor_ = anchor_ = from;
+        insertText(commit);
+        trimHistory();
         if (cursor_ != after) {
             cursor_ = anchor_ = clampTo(after, text_.size());
             ensureCursorVisible();
             updateMicroFocus();
         }
     }
+    endBatch();
     preedit_ = Event->preeditString();
     preeditCursor_ = static_cast<int>(preedit_.size());
     preeditHidesCursor_ = false;
@@ -919,7 +1100,7 @@ void LineEdit::mouseReleaseEvent(QMouseEvent* Event) {
         // The X11 selection goes where the middle button was pressed.
         const QString selection = clipboard->text(QClipboard::Selection);
         deselect();
-        if (!selection.isEmpty()) replace(cursor_, 0, selection, Step::Other);
+        insert(selection);
     }
 }
 
@@ -974,8 +1155,10 @@ void LineEdit::contextMenuEvent(QContextMenuEvent* Event) {
     add("Cu&t", QKeySequence::Cut, "edit-cut", hasSelectedText(), [this] { cut(); });
     add("&Copy", QKeySequence::Copy, "edit-copy", hasSelectedText(), [this] { copy(); });
     add("&Paste", QKeySequence::Paste, "edit-paste", clip && clip->hasText(), [this] { paste(); });
-    add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelectedText(),
-        [this] { removeSelection(Step::Other); });
+    add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelectedText(), [this] {
+        removeSelectedText();
+        trimHistory();
+    });
     menu->addSeparator();
     add("Select All", QKeySequence::SelectAll, "edit-select-all",
         !text_.isEmpty() && selectionEnd() - selectionStart() < text_.size(),

@@ -55,8 +55,8 @@ class LineEdit final : public QWidget {
     void paste();
     void undo();
     void redo();
-    bool isUndoAvailable() const { return !undo_.empty(); }
-    bool isRedoAvailable() const { return !redo_.empty(); }
+    bool isUndoAvailable() const { return undoState_ > 0; }
+    bool isRedoAvailable() const { return undoState_ < history_.size(); }
 
     // Called after every change of the text, however it is made.
     std::function<void()> onTextChanged;
@@ -99,19 +99,40 @@ class LineEdit final : public QWidget {
   private:
     friend class LineEditAccessible;
 
-    // One undone or redone change: at Position, Removed gave way to Inserted.
-    struct Step {
-        enum Kind { Other, Typing, Backspace, Delete } kind;
-        qsizetype position;
-        QString removed, inserted;
-        qsizetype cursorBefore, anchorBefore;
+    // One entry of the undo history, kept as Qt's line edits keep theirs, so
+    // that undo takes the same steps and leaves the same selection: runs of
+    // characters inserted, removed by Backspace or Delete or with a selection,
+    // the selection a removal took, and separators where the cursor moved.
+    // An undo or redo takes entries until one of another kind would begin a
+    // new step (see undoStopsAt and redoStopsAt).
+    struct Command {
+        enum Type {
+            Separator,
+            Insert,
+            Remove,
+            Delete,
+            RemoveSelection,
+            DeleteSelection,
+            SetSelection
+        } type;
+        qsizetype position;  // of the text; of the cursor for the last two
+        QString text;
+        qsizetype selectionStart = 0, selectionEnd = 0;
     };
 
     // The one way the text changes: Length characters at Position give way to
-    // Value. Records the step unless it comes from the history itself.
-    void replace(qsizetype Position, qsizetype Length, const QString& Value, Step::Kind Kind,
-                 bool Record = true);
-    void removeSelection(Step::Kind Kind);
+    // Value; the cursor goes after it. Returns what was removed.
+    QString replace(qsizetype Position, qsizetype Length, const QString& Value);
+    // Edits as Qt's line edits make them, each recorded in the history.
+    void insertText(const QString& Value);
+    void removeSelectedText();
+    void deleteCharacter();
+    void backspace();
+    void addCommand(Command Entry);
+    void separate() { separator_ = true; }
+    bool undoStopsAt(size_t State) const;
+    bool redoStopsAt(size_t State) const;
+    void dropHistory(size_t From, size_t To);
     void trimHistory();
     void changed(qsizetype Position, const QString& Removed, const QString& Inserted);
 
@@ -165,9 +186,18 @@ class LineEdit final : public QWidget {
     qreal scroll_ = 0;
     qreal cursorScreenX_ = 0;  // the cursor's x on the line, kept when the window moves
 
-    std::deque<Step> undo_, redo_;
+    // The history and how much of it is done: entries from undoState_ on are
+    // undone ones, to be redone.
+    std::deque<Command> history_;
+    size_t undoState_ = 0;
     qsizetype historyLength_ = 0;
-    bool mergeable_ = false;
+    bool separator_ = false;  // the next entry begins a new step
+    // Within an edit of more than one part (an undo, typing over a
+    // selection): the text's change is told once, at its end.
+    int batch_ = 0;
+    bool batchChanged_ = false;
+    void beginBatch() { ++batch_; }
+    void endBatch();
 
     QBasicTimer blink_;
     bool cursorShown_ = false;

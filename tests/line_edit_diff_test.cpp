@@ -257,7 +257,9 @@ std::optional<Divergence> run(const std::vector<Op>& Ops, bool BoundedHistory = 
         if (outsideText(pair.ref, Ops[i])) continue;
         // Keys over an open composition: see Generator::sequence.
         const bool im = Ops[i].kind == Op::Preedit || Ops[i].kind == Op::Commit;
-        if (composing && !Named && Ops[i].kind == Op::Key) return std::nullopt;
+        // (Ours also ends a composition where undo or the API changes the
+        // selection, so that its cancel cannot delete what is then selected.)
+        if (composing && !Named && !im) return std::nullopt;
         if (im) composing = Ops[i].kind == Op::Preedit && !Ops[i].text.isEmpty();
         auto [r, o] = pair.step(Ops[i], kClipboard);
         // Qt's edit lets the cursor or selection leave the text (a word move
@@ -419,7 +421,7 @@ int envInt(const char* Name, int Default) {
 // Whether random sequences undo and redo. Not yet: which steps undo takes
 // together differs from Qt's edit (typing after a deletion, an insert after
 // typing, an input method's replacement); the named cases hold what agrees.
-constexpr bool kWithUndo = false;
+constexpr bool kWithUndo = true;
 
 class Generator {
   public:

@@ -149,8 +149,9 @@ TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
         QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&edit, Qt::Key_7);
         EXPECT_EQ(edit.text(), "7");
-        // The paste's step has gone if the two together outgrow the bound.
-        EXPECT_LE(edit.historyLength(), std::max(floor, c.length + 1)) << c.length;
+        // The paste's step has gone if the two together outgrow the bound
+        // (each entry counts one besides its characters).
+        EXPECT_LE(edit.historyLength(), std::max(floor, c.length + 1) + 4) << c.length;
         EXPECT_EQ(edit.isUndoAvailable(), c.undoable) << c.length;
         QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(edit.text().size(), c.undoable ? c.length : 1) << c.length;
@@ -168,7 +169,7 @@ TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
         QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     }
-    EXPECT_LE(edit.historyLength(), 2 * floor);
+    EXPECT_LE(edit.historyLength(), 2 * floor + 4);
     QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), QString(floor, QChar(u'4')));
 }
