@@ -25,6 +25,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace platform {
@@ -43,6 +44,103 @@ constexpr qsizetype kSurroundingReach = 1024;
 qsizetype clampTo(qsizetype Value, qsizetype Size) { return std::clamp<qsizetype>(Value, 0, Size); }
 
 int toInt(qsizetype Value) { return static_cast<int>(std::min<qsizetype>(Value, INT_MAX)); }
+
+// Words as Qt's line edits find them for keys and double clicks: a word is a
+// run of characters that are neither spaces nor punctuation of this list, a
+// run of that punctuation is a word too, and spaces follow a word. What is
+// drawn as a space (a control character) counts as one.
+bool isWordSpace(QChar C) {
+    return C.unicode() < 0x20 || C.isSpace() || C == QChar::ObjectReplacementCharacter;
+}
+bool isWordSeparator(QChar C) {
+    switch (C.unicode()) {
+        case '.':
+        case ',':
+        case '?':
+        case '!':
+        case '@':
+        case '#':
+        case '$':
+        case ':':
+        case ';':
+        case '-':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+        case '=':
+        case '/':
+        case '+':
+        case '%':
+        case '&':
+        case '^':
+        case '*':
+        case '\'':
+        case '"':
+        case '`':
+        case '~':
+        case '|':
+        case '\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isWordBreak(QChar C) { return isWordSpace(C) || isWordSeparator(C); }
+
+// Bit vectors: the first set bit at or after From, the last before From.
+constexpr qsizetype kNone = -1;
+
+qsizetype nextSet(const std::vector<quint64>& Bits, qsizetype From) {
+    const qsizetype words = static_cast<qsizetype>(Bits.size());
+    qsizetype w = From / 64;
+    if (From < 0 || w >= words) return kNone;
+    quint64 word = Bits[static_cast<size_t>(w)] & (~quint64{0} << (From % 64));
+    while (word == 0) {
+        if (++w >= words) return kNone;
+        word = Bits[static_cast<size_t>(w)];
+    }
+    return w * 64 + std::countr_zero(word);
+}
+
+qsizetype previousSet(const std::vector<quint64>& Bits, qsizetype From) {
+    if (From <= 0) return kNone;
+    qsizetype w = std::min((From - 1) / 64, static_cast<qsizetype>(Bits.size()) - 1);
+    if (w < 0) return kNone;
+    const qsizetype bit = std::min<qsizetype>((From - 1) - w * 64, 63);
+    quint64 word = Bits[static_cast<size_t>(w)] & (~quint64{0} >> (63 - bit));
+    while (word == 0) {
+        if (--w < 0) return kNone;
+        word = Bits[static_cast<size_t>(w)];
+    }
+    return w * 64 + 63 - std::countl_zero(word);
+}
+
+// Count bits of Source from bit From, as the low bits of one word.
+quint64 bitsAt(const std::vector<quint64>& Source, qsizetype From, int Count) {
+    const size_t w = static_cast<size_t>(From / 64);
+    const int shift = static_cast<int>(From % 64);
+    quint64 value = Source[w] >> shift;
+    if (shift + Count > 64) value |= Source[w + 1] << (64 - shift);
+    return Count == 64 ? value : value & ((quint64{1} << Count) - 1);
+}
+
+// Copies Count bits of Source from bit From into the zeroed Target at bit To.
+void copyBits(const std::vector<quint64>& Source, qsizetype From, std::vector<quint64>& Target,
+              qsizetype To, qsizetype Count) {
+    while (Count > 0) {
+        const int n = static_cast<int>(std::min<qsizetype>(64 - To % 64, Count));
+        Target[static_cast<size_t>(To / 64)] |= bitsAt(Source, From, n) << (To % 64);
+        From += n;
+        To += n;
+        Count -= n;
+    }
+}
 
 }  // namespace
 
@@ -509,6 +607,7 @@ QString LineEdit::replace(qsizetype Position, qsizetype Length, const QString& V
         text_ = Value;
     else
         text_.replace(Position, Length, Value);
+    breaks_.replace(text_, Position, Length, Value.size());
     cursor_ = anchor_ = Position + Value.size();
     changed(Position, removed, Value);
     return removed;
@@ -690,67 +789,53 @@ qsizetype LineEdit::wordBoundary(qsizetype From, bool Forward,
     }
 }
 
-namespace {
-
-// Words as Qt's line edits find them for keys and double clicks: a word is a
-// run of characters that are neither spaces nor punctuation of this list, a
-// run of that punctuation is a word too, and spaces follow a word. What is
-// drawn as a space (a control character) counts as one.
-bool isWordSpace(QChar C) {
-    return C.unicode() < 0x20 || C.isSpace() || C == QChar::ObjectReplacementCharacter;
-}
-bool isWordSeparator(QChar C) {
-    switch (C.unicode()) {
-        case '.':
-        case ',':
-        case '?':
-        case '!':
-        case '@':
-        case '#':
-        case '$':
-        case ':':
-        case ';':
-        case '-':
-        case '<':
-        case '>':
-        case '[':
-        case ']':
-        case '(':
-        case ')':
-        case '{':
-        case '}':
-        case '=':
-        case '/':
-        case '+':
-        case '%':
-        case '&':
-        case '^':
-        case '*':
-        case '\'':
-        case '"':
-        case '`':
-        case '~':
-        case '|':
-        case '\\':
-            return true;
-        default:
-            return false;
+void WordBreaks::replace(const QString& Text, qsizetype Position, qsizetype Removed,
+                         qsizetype Inserted) {
+    const qsizetype size = Text.size(), oldSize = size - Inserted + Removed;
+    std::vector<quint64> bits(static_cast<size_t>((size + 63) / 64), 0);
+    if (!bits_.empty()) {
+        copyBits(bits_, 0, bits, 0, Position);
+        copyBits(bits_, Position + Removed, bits, Position + Inserted,
+                 oldSize - Position - Removed);
     }
+    const QChar* c = Text.constData();
+    for (qsizetype i = Position; i < Position + Inserted; ++i)
+        if (isWordBreak(c[i])) bits[static_cast<size_t>(i / 64)] |= quint64{1} << (i % 64);
+    bits_ = std::move(bits);
+    std::vector<quint64> any((bits_.size() + 63) / 64, 0);
+    for (size_t w = 0; w < bits_.size(); ++w)
+        if (bits_[w]) any[w / 64] |= quint64{1} << (w % 64);
+    any_ = std::move(any);
 }
 
-}  // namespace
-
-qsizetype LineEdit::wordRunEnd(qsizetype From) const {
-    qsizetype at = From;
-    while (at < text_.size() && !isWordSpace(text_.at(at)) && !isWordSeparator(text_.at(at))) ++at;
-    return at;
+qsizetype WordBreaks::next(qsizetype From, qsizetype Size) const {
+    if (From >= Size) return Size;
+    // In From's own word of bits, else in the next word that has any.
+    const size_t w = static_cast<size_t>(From / 64);
+    if (w >= bits_.size()) return Size;
+    const quint64 here = bits_[w] & (~quint64{0} << (From % 64));
+    if (here) return std::min(static_cast<qsizetype>(w) * 64 + std::countr_zero(here), Size);
+    const qsizetype word = nextSet(any_, static_cast<qsizetype>(w) + 1);
+    if (word == kNone) return Size;
+    return std::min(nextSet(bits_, word * 64), Size);
 }
 
-qsizetype LineEdit::wordRunStart(qsizetype From) const {
-    qsizetype at = From;
-    while (at > 0 && !isWordSpace(text_.at(at - 1)) && !isWordSeparator(text_.at(at - 1))) --at;
-    return at;
+qsizetype WordBreaks::previous(qsizetype From) const {
+    if (From <= 0) return kNone;
+    const size_t w = static_cast<size_t>((From - 1) / 64);
+    if (w >= bits_.size()) return kNone;
+    const quint64 here = bits_[w] & (~quint64{0} >> (63 - (From - 1) % 64));
+    if (here) return static_cast<qsizetype>(w) * 64 + 63 - std::countl_zero(here);
+    const qsizetype word = previousSet(any_, static_cast<qsizetype>(w));
+    if (word == kNone) return kNone;
+    return previousSet(bits_, word * 64 + 64);
 }
+
+// The ends of the run of word characters around From, found by the breaks'
+// bits rather than by reading the run: what it costs does not grow with it.
+qsizetype LineEdit::wordRunEnd(qsizetype From) const { return breaks_.next(From, text_.size()); }
+
+qsizetype LineEdit::wordRunStart(qsizetype From) const { return breaks_.previous(From) + 1; }
 
 // The end of the run From starts and the spaces after it: what Ctrl+Right reaches.
 qsizetype LineEdit::nextWord(qsizetype From) const {

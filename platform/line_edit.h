@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QAccessibleInterface;
 class QStyleOptionFrame;
@@ -27,6 +28,25 @@ namespace platform {
 // Assistive technology's view of a line edit: editable text. A factory for
 // QAccessible, installed by the application object.
 QAccessibleInterface* AccessibleLineEdit(const QString& ClassName, QObject* Object);
+
+// Where a text's words break for keys and double clicks (a space or one of
+// the punctuation marks that part words, as Qt's line edits judge them), one
+// bit a character, and one bit for each 64 of them telling whether any is
+// set: the next break past a run of any length is found in a few thousand
+// steps. Kept in step with each change, at a cost of one bit a character.
+class WordBreaks {
+  public:
+    // Text is the text after its Removed characters at Position gave way to
+    // Inserted ones.
+    void replace(const QString& Text, qsizetype Position, qsizetype Removed, qsizetype Inserted);
+    // The first break at or after From, or Size if none.
+    qsizetype next(qsizetype From, qsizetype Size) const;
+    // The last break before From, or -1 if none.
+    qsizetype previous(qsizetype From) const;
+
+  private:
+    std::vector<quint64> bits_, any_;
+};
 
 class LineEdit final : public QWidget {
   public:
@@ -172,6 +192,7 @@ class LineEdit final : public QWidget {
     void notifyAccessibleCursor();
 
     QString text_;
+    WordBreaks breaks_;
     qsizetype cursor_ = 0, anchor_ = 0;
     QString preedit_;
     int preeditCursor_ = 0;

@@ -75,7 +75,8 @@ struct Op {
         };
         switch (kind) {
             case Key: {
-                QString name = QKeySequence(key | modifiers.toInt()).toString();
+                QString name =
+                    QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key))).toString();
                 if (modifiers & Qt::KeypadModifier) name = "Keypad+" + name;
                 return "key " + name.toStdString() + (text.isEmpty() ? "" : " " + quoted(text));
             }
@@ -349,6 +350,15 @@ std::vector<Named> namedCases() {
         {"Ctrl+Shift+Right and Ctrl+Delete",
          {op(Op::SetText, "a.b c"), op(Op::SetCursor, 0), key(Qt::Key_Right, Ctrl | Shift),
           key(Qt::Key_Right, Ctrl | Shift), op(Op::SetCursor, 1), key(Qt::Key_Delete, Ctrl)}},
+        {"words across long runs, after edits inside them",
+         {op(Op::SetText, QString(3000, u'7') + "," + QString(5000, u'8') + " " +
+                              QString(100, u'9')),
+          key(Qt::Key_Left, Ctrl), key(Qt::Key_Left, Ctrl), key(Qt::Key_Left, Ctrl),
+          key(Qt::Key_Left, Ctrl), key(Qt::Key_Right, Ctrl), key(Qt::Key_Right, Ctrl),
+          op(Op::SetCursor, 4000), type("."), key(Qt::Key_Left, Ctrl), key(Qt::Key_Left, Ctrl),
+          op(Op::SetCursor, 130), key(Qt::Key_Delete), key(Qt::Key_Right, Ctrl | Shift),
+          key(Qt::Key_Right, Ctrl), key(Qt::Key_Backspace, Ctrl), op(Op::SetCursor, 8000),
+          key(Qt::Key_Backspace, Ctrl), key(Qt::Key_Z, Ctrl), key(Qt::Key_Z, Ctrl)}},
         // Row 2: an arrow with a selection moves from the cursor.
         {"Left with a selection",
          {op(Op::SetText, "abcdef"), key(Qt::Key_Left, Shift), key(Qt::Key_Left, Shift),
@@ -451,8 +461,14 @@ class Generator {
         static const char16_t* pieces[] = {u"a", u"b", u"1",      u" ",          u".",
                                            u",", u"-", u"\u0301", u"\U0001F600", u"e"};
         QString s;
-        for (int i = 0; i < Length; ++i)
-            s += QString::fromUtf16(pieces[pick(0, std::size(pieces) - 1)]);
+        for (int i = 0; i < Length; ++i) {
+            // Now and then a long run of one character, so that words and
+            // spaces span many of the pieces our edit looks at text in.
+            if (pick(0, 40) == 0)
+                s += QString(pick(60, pick(0, 8) ? 300 : 9000), pick(0, 1) ? u'7' : u' ');
+            else
+                s += QString::fromUtf16(pieces[pick(0, std::size(pieces) - 1)]);
+        }
         return s;
     }
 
@@ -525,7 +541,7 @@ TEST(LineEditDiff, RandomSequencesAgreeWithQtsLineEdit) {
         Generator generator(seed + static_cast<unsigned>(sequences));
         const std::vector<Op> ops = generator.sequence();
         if (run(ops)) {
-            ADD_FAILURE() << "sequence of seed " << seed + sequences
+            ADD_FAILURE() << "sequence of seed " << seed + static_cast<unsigned>(sequences)
                           << " diverges; shortest found:\n"
                           << report(minimise(ops));
             break;
