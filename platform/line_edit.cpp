@@ -93,33 +93,7 @@ bool isWordSeparator(QChar C) {
 
 bool isWordBreak(QChar C) { return isWordSpace(C) || isWordSeparator(C); }
 
-// Bit vectors: the first set bit at or after From, the last before From.
 constexpr qsizetype kNone = -1;
-
-qsizetype nextSet(const std::vector<quint64>& Bits, qsizetype From) {
-    const qsizetype words = static_cast<qsizetype>(Bits.size());
-    qsizetype w = From / 64;
-    if (From < 0 || w >= words) return kNone;
-    quint64 word = Bits[static_cast<size_t>(w)] & (~quint64{0} << (From % 64));
-    while (word == 0) {
-        if (++w >= words) return kNone;
-        word = Bits[static_cast<size_t>(w)];
-    }
-    return w * 64 + std::countr_zero(word);
-}
-
-qsizetype previousSet(const std::vector<quint64>& Bits, qsizetype From) {
-    if (From <= 0) return kNone;
-    qsizetype w = std::min((From - 1) / 64, static_cast<qsizetype>(Bits.size()) - 1);
-    if (w < 0) return kNone;
-    const qsizetype bit = std::min<qsizetype>((From - 1) - w * 64, 63);
-    quint64 word = Bits[static_cast<size_t>(w)] & (~quint64{0} >> (63 - bit));
-    while (word == 0) {
-        if (--w < 0) return kNone;
-        word = Bits[static_cast<size_t>(w)];
-    }
-    return w * 64 + 63 - std::countl_zero(word);
-}
 
 // Count bits of Source from bit From, as the low bits of one word.
 quint64 bitsAt(const std::vector<quint64>& Source, qsizetype From, int Count) {
@@ -793,42 +767,62 @@ void WordBreaks::replace(const QString& Text, qsizetype Position, qsizetype Remo
                          qsizetype Inserted) {
     const qsizetype size = Text.size(), oldSize = size - Inserted + Removed;
     std::vector<quint64> bits(static_cast<size_t>((size + 63) / 64), 0);
-    if (!bits_.empty()) {
-        copyBits(bits_, 0, bits, 0, Position);
-        copyBits(bits_, Position + Removed, bits, Position + Inserted,
+    if (!levels_.empty()) {
+        copyBits(levels_[0], 0, bits, 0, Position);
+        copyBits(levels_[0], Position + Removed, bits, Position + Inserted,
                  oldSize - Position - Removed);
     }
     const QChar* c = Text.constData();
     for (qsizetype i = Position; i < Position + Inserted; ++i)
         if (isWordBreak(c[i])) bits[static_cast<size_t>(i / 64)] |= quint64{1} << (i % 64);
-    bits_ = std::move(bits);
-    std::vector<quint64> any((bits_.size() + 63) / 64, 0);
-    for (size_t w = 0; w < bits_.size(); ++w)
-        if (bits_[w]) any[w / 64] |= quint64{1} << (w % 64);
-    any_ = std::move(any);
+    levels_.clear();
+    levels_.push_back(std::move(bits));
+    while (levels_.back().size() > 1) {
+        const std::vector<quint64>& below = levels_.back();
+        std::vector<quint64> above((below.size() + 63) / 64, 0);
+        for (size_t w = 0; w < below.size(); ++w)
+            if (below[w]) above[w / 64] |= quint64{1} << (w % 64);
+        levels_.push_back(std::move(above));
+    }
+}
+
+// The first set bit of a level at or after From: in From's own word, else in
+// the next word that the level above says has any.
+qsizetype WordBreaks::nextAt(size_t Level, qsizetype From) const {
+    const std::vector<quint64>& bits = levels_[Level];
+    const size_t w = static_cast<size_t>(From / 64);
+    if (From < 0 || w >= bits.size()) return kNone;
+    const quint64 here = bits[w] & (~quint64{0} << (From % 64));
+    if (here) return static_cast<qsizetype>(w) * 64 + std::countr_zero(here);
+    if (Level + 1 == levels_.size()) return kNone;  // the top is one word
+    const qsizetype word = nextAt(Level + 1, static_cast<qsizetype>(w) + 1);
+    if (word == kNone) return kNone;
+    return word * 64 + std::countr_zero(bits[static_cast<size_t>(word)]);
+}
+
+// The last set bit of a level before From.
+qsizetype WordBreaks::previousAt(size_t Level, qsizetype From) const {
+    const std::vector<quint64>& bits = levels_[Level];
+    if (From <= 0 || bits.empty()) return kNone;
+    const size_t w = std::min(static_cast<size_t>((From - 1) / 64), bits.size() - 1);
+    const int top =
+        static_cast<size_t>((From - 1) / 64) > w ? 63 : static_cast<int>((From - 1) % 64);
+    const quint64 here = bits[w] & (~quint64{0} >> (63 - top));
+    if (here) return static_cast<qsizetype>(w) * 64 + 63 - std::countl_zero(here);
+    if (Level + 1 == levels_.size()) return kNone;
+    const qsizetype word = previousAt(Level + 1, static_cast<qsizetype>(w));
+    if (word == kNone) return kNone;
+    return word * 64 + 63 - std::countl_zero(bits[static_cast<size_t>(word)]);
 }
 
 qsizetype WordBreaks::next(qsizetype From, qsizetype Size) const {
-    if (From >= Size) return Size;
-    // In From's own word of bits, else in the next word that has any.
-    const size_t w = static_cast<size_t>(From / 64);
-    if (w >= bits_.size()) return Size;
-    const quint64 here = bits_[w] & (~quint64{0} << (From % 64));
-    if (here) return std::min(static_cast<qsizetype>(w) * 64 + std::countr_zero(here), Size);
-    const qsizetype word = nextSet(any_, static_cast<qsizetype>(w) + 1);
-    if (word == kNone) return Size;
-    return std::min(nextSet(bits_, word * 64), Size);
+    if (From >= Size || levels_.empty()) return Size;
+    const qsizetype at = nextAt(0, std::max<qsizetype>(From, 0));
+    return at == kNone ? Size : std::min(at, Size);
 }
 
 qsizetype WordBreaks::previous(qsizetype From) const {
-    if (From <= 0) return kNone;
-    const size_t w = static_cast<size_t>((From - 1) / 64);
-    if (w >= bits_.size()) return kNone;
-    const quint64 here = bits_[w] & (~quint64{0} >> (63 - (From - 1) % 64));
-    if (here) return static_cast<qsizetype>(w) * 64 + 63 - std::countl_zero(here);
-    const qsizetype word = previousSet(any_, static_cast<qsizetype>(w));
-    if (word == kNone) return kNone;
-    return previousSet(bits_, word * 64 + 64);
+    return levels_.empty() ? kNone : previousAt(0, From);
 }
 
 // The ends of the run of word characters around From, found by the breaks'
@@ -1273,24 +1267,35 @@ QRect LineEdit::lineRect() const {
             r.width() - 2 * kHorizontalMargin, height};
 }
 
+qsizetype LineEdit::windowFor() const {
+    const QFontMetrics metrics = fontMetrics();
+    int narrowest = INT_MAX;
+    for (QChar c : QStringLiteral(" .il|'"))
+        narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
+    const qsizetype fits = lineRect().width() / std::max(narrowest, 1) + 1;
+    return std::clamp<qsizetype>(static_cast<qsizetype>(std::bit_ceil(
+                                     static_cast<quint64>(4 * std::max<qsizetype>(fits, 1)))),
+                                 kMinimumWindow, kWindowLength);
+}
+
 void LineEdit::ensureLayout() {
     qsizetype start = 0, length = text_.size();
-    if (text_.size() > kWindowLength) {
+    const qsizetype window = windowFor();
+    if (text_.size() > window) {
         // The window stays while the cursor is well inside it; else it is
         // laid out afresh with the cursor in its middle.
-        const qsizetype margin = kWindowLength / 4;
+        const qsizetype margin = window / 4;
         start = windowStart_;
         const qsizetype end = start + windowLength_;
-        const bool inside = windowLength_ >= kWindowLength - 1 && end <= text_.size() &&
-                            (start == 0 || cursor_ >= start + margin) &&
+        const bool inside = windowLength_ >= window - 1 && windowLength_ <= window + 1 &&
+                            end <= text_.size() && (start == 0 || cursor_ >= start + margin) &&
                             (end == text_.size() || cursor_ <= end - margin);
         if (!inside) {
-            start =
-                std::clamp<qsizetype>(cursor_ - kWindowLength / 2, 0, text_.size() - kWindowLength);
+            start = std::clamp<qsizetype>(cursor_ - window / 2, 0, text_.size() - window);
             // Not in the middle of a pair: the window starts after it...
             if (start > 0 && text_.at(start).isLowSurrogate()) ++start;
         }
-        length = std::min(kWindowLength, text_.size() - start);
+        length = std::min(window, text_.size() - start);
         // ...nor does it end in one.
         if (start + length < text_.size() && text_.at(start + length).isLowSurrogate()) ++length;
     }

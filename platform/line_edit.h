@@ -31,9 +31,10 @@ QAccessibleInterface* AccessibleLineEdit(const QString& ClassName, QObject* Obje
 
 // Where a text's words break for keys and double clicks (a space or one of
 // the punctuation marks that part words, as Qt's line edits judge them), one
-// bit a character, and one bit for each 64 of them telling whether any is
-// set: the next break past a run of any length is found in a few thousand
-// steps. Kept in step with each change, at a cost of one bit a character.
+// bit a character, and above that levels of one bit for each 64 below telling
+// whether any is set: the next break past a run of any length is found in a
+// few steps a level. Kept in step with each change, at a cost of about one
+// bit a character.
 class WordBreaks {
   public:
     // Text is the text after its Removed characters at Position gave way to
@@ -45,7 +46,9 @@ class WordBreaks {
     qsizetype previous(qsizetype From) const;
 
   private:
-    std::vector<quint64> bits_, any_;
+    qsizetype nextAt(size_t Level, qsizetype From) const;
+    qsizetype previousAt(size_t Level, qsizetype From) const;
+    std::vector<std::vector<quint64>> levels_;  // [0]: a bit a character
 };
 
 class LineEdit final : public QWidget {
@@ -81,9 +84,14 @@ class LineEdit final : public QWidget {
     // Called after every change of the text, however it is made.
     std::function<void()> onTextChanged;
 
-    // The text laid out at once: all of a text up to this long, else this
-    // many characters around the cursor.
+    // The text laid out at once: all of a short text, else a window around
+    // the cursor four times as long as the line can show of the font's
+    // narrowest characters, but at least kMinimumWindow and at most
+    // kWindowLength characters. So a jump in a long text costs what the
+    // field shows, not what it holds.
     static constexpr qsizetype kWindowLength = 4096;
+    static constexpr qsizetype kMinimumWindow = 512;
+    qsizetype windowFor() const;
     // The undo history keeps at most this many characters, or as many as the
     // text holds if it holds more; the oldest steps go first. So a long text
     // replaced by a short one leaves no long step behind, while ordinary

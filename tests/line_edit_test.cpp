@@ -291,6 +291,11 @@ TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
          Qt::ControlModifier, 256},
         {"x" + QString(5000, u' ') + "y", 0, Qt::Key_Right, Qt::ControlModifier, 5001},
         {"x" + QString(5000, u' ') + "y", 5002, Qt::Key_Left, Qt::ControlModifier, 5001},
+        // Words longer than the levels of the breaks' index reach in one step.
+        {"a," + QString(300'000, u'7') + " b", 2, Qt::Key_Right, Qt::ControlModifier, 300'003},
+        {"a," + QString(300'000, u'7') + " b", 300'002, Qt::Key_Left, Qt::ControlModifier, 2},
+        {QString(300'000, u'7') + ".", 300'000, Qt::Key_Left, Qt::ControlModifier, 0},
+        {"." + QString(300'000, u'7'), 1, Qt::Key_Right, Qt::ControlModifier, 300'001},
         {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Right, Qt::NoModifier, 0},
         {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Left, Qt::NoModifier, 1},
         {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Left, Qt::ControlModifier, 5},
@@ -301,6 +306,16 @@ TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
         EXPECT_EQ(edit.cursorPosition(), c.cursor)
             << c.text.left(12).toStdString() << " from " << c.from;
     }
+    // A break typed into a long run, then taken out again, is found at once.
+    start(QString(300'000, u'7'), 150'000);
+    QTest::keyClick(&edit, Qt::Key_Space);
+    edit.setCursorPosition(300'001);
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(edit.cursorPosition(), 150'001);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    edit.setCursorPosition(300'000);
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(edit.cursorPosition(), 0);
     // Ctrl+Backspace takes one word, however far the one before it lies.
     start("foo" + QString(253, u' ') + "bar", 259);
     QTest::keyClick(&edit, Qt::Key_Backspace, Qt::ControlModifier);
