@@ -1302,13 +1302,15 @@ void LineEdit::ensureLayout() {
     if (layoutValid_ && start == windowStart_ && length == windowLength_) return;
     const bool moved = start != windowStart_;
     const qreal shownAt = cursorScreenX_;
+    const qsizetype shownCursor = shownCursor_;
     windowStart_ = start;
     windowLength_ = length;
-    // What cannot be drawn on one line is drawn as a space, as Qt's edits do.
+    // What cannot be drawn on one line is drawn as a space, as Qt's edits do;
+    // a tab goes to the next tab stop, as there.
     QString shown = text_.mid(start, length);
     for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-            c == QChar::ObjectReplacementCharacter)
+        if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
             c = QChar(u' ');
     layout_.setText(shown);
     layout_.setFont(font());
@@ -1328,7 +1330,18 @@ void LineEdit::ensureLayout() {
     layout_.endLayout();
     layoutValid_ = true;
     // The cursor stays where it was on the screen when the window moves.
-    if (moved) scroll_ = qRound(cursorX()) - shownAt;
+    // The line stays where it was on the screen when the window moves, as
+    // if all of the text were laid out: the character where the cursor was
+    // shown is shown there still. Out of the new window, it was far away:
+    // the cursor comes in at the edge on its side, as Qt's edits scroll.
+    if (moved) {
+        const qsizetype at = shownCursor - windowStart_;
+        const QTextLine line = layout_.lineAt(0);
+        if (at >= 0 && at <= windowLength_)
+            scroll_ = qRound(line.cursorToX(static_cast<int>(at))) - shownAt;
+        else
+            scroll_ = qRound(cursorX()) + (shownCursor < cursor_ ? -lineRect().width() : 1);
+    }
 }
 
 qreal LineEdit::cursorX() {
@@ -1338,35 +1351,34 @@ qreal LineEdit::cursorX() {
         static_cast<int>(at + (preedit_.isEmpty() ? 0 : preeditCursor_)));
 }
 
+// Scrolls as Qt's line edits scroll when they paint: a text that fits stands
+// at the side it begins from (its first strong character's direction),
+// else the line scrolls just enough to show the cursor, and no room is left
+// after the text's end. Whole pixels.
 void LineEdit::ensureCursorVisible() {
     ensureLayout();
     const int width = lineRect().width();
-    // Whole pixels, as Qt's own edits scroll.
     const qreal x = qRound(cursorX());
     const qreal used = qRound(layout_.lineAt(0).naturalTextWidth()) + 1;
     const bool reachesEnd = windowStart_ + windowLength_ == text_.size();
-    if (windowStart_ == 0 && reachesEnd && used <= width) {
-        // A text that fits stands at the side it starts from.
-        scroll_ = rightToLeft() ? used - width : 0;
-        cursorScreenX_ = x - scroll_;
-        return;
-    }
-    if (x - scroll_ >= width)
+    if (windowStart_ == 0 && reachesEnd && used <= width)
+        scroll_ = rightToLeft() ? used - width + 1 : 0;
+    else if (x - scroll_ >= width)
         scroll_ = x - width + 1;
-    else if (x - scroll_ < 0)
+    else if (x - scroll_ < 0 && scroll_ < used)
         scroll_ = x;
-    // No room left empty after the text's end while there is text before; the
-    // end then stands where typing there would have scrolled it.
-    if (reachesEnd && used - scroll_ < width) scroll_ = used - width;
-    scroll_ = std::max<qreal>(scroll_, 0);
+    else if (reachesEnd && used - scroll_ < width)
+        scroll_ = used - width + 1;
     cursorScreenX_ = x - scroll_;
+    shownCursor_ = cursor_;
 }
 
 QRect LineEdit::cursorRect() const {
     auto* self = const_cast<LineEdit*>(this);
     const QRect line = lineRect();
     const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    const int x = qRound(self->cursorX() - scroll_) + line.x();
+    // In whole pixels, as Qt's edits place it.
+    const int x = qRound(self->cursorX()) - qRound(scroll_) + line.x();
     return {x - width, line.y(), 2 * width + 1, line.height() + 1};
 }
 

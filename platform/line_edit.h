@@ -213,7 +213,10 @@ class LineEdit final : public QWidget {
     bool layoutValid_ = false;
     qsizetype windowStart_ = 0, windowLength_ = 0;
     qreal scroll_ = 0;
-    qreal cursorScreenX_ = 0;  // the cursor's x on the line, kept when the window moves
+    // Where the cursor was last shown (its x on the line, and its place in
+    // the text), kept when the window moves.
+    qreal cursorScreenX_ = 0;
+    qsizetype shownCursor_ = 0;
 
     // The history and how much of it is done: entries from undoState_ on are
     // undone ones, to be redone.

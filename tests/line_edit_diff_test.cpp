@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 #include <climits>
 #include <cstdio>
@@ -126,6 +127,7 @@ struct State {
     QString text;
     qsizetype cursor, selectionStart, selectionEnd;
     bool undo, redo;
+    int cursorX = 0;  // where the cursor is drawn, in the widget
     bool operator==(const State&) const = default;
     std::string describe() const {
         const std::string shown = text.size() > 40 ? Op::quote(text.left(20)) + "... (" +
@@ -133,7 +135,8 @@ struct State {
                                                    : Op::quote(text);
         return "text " + shown + " cursor " + std::to_string(cursor) + " selection [" +
                std::to_string(selectionStart) + "," + std::to_string(selectionEnd) + ") undo " +
-               (undo ? "yes" : "no") + " redo " + (redo ? "yes" : "no");
+               (undo ? "yes" : "no") + " redo " + (redo ? "yes" : "no") + " cursor x " +
+               std::to_string(cursorX);
     }
 };
 
@@ -172,7 +175,20 @@ struct Pair {
         const bool selected = E.hasSelectedText();
         const qsizetype start = selected ? E.selectionStart() : E.cursorPosition();
         const qsizetype end = selected ? E.selectionEnd() : E.cursorPosition();
-        return {E.text(), E.cursorPosition(), start, end, E.isUndoAvailable(), E.isRedoAvailable()};
+        return {E.text(),    E.cursorPosition(),  start,
+                end,         E.isUndoAvailable(), E.isRedoAvailable(),
+                cursorXOf(E)};
+    }
+    // Qt's edit tells input methods a rectangle 5 pixels left of the cursor's
+    // line, ours one of the cursor's width. Qt's scrolls as it paints: both
+    // are painted first.
+    static int cursorXOf(const QLineEdit& E) {
+        const_cast<QLineEdit&>(E).grab();
+        return E.inputMethodQuery(Qt::ImCursorRectangle).toRect().x() + 5;
+    }
+    static int cursorXOf(const LineEdit& E) {
+        const_cast<LineEdit&>(E).grab();
+        return E.cursorRect().x() + E.style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, &E);
     }
 
     template <class Edit>
@@ -268,6 +284,14 @@ std::optional<Divergence> run(const std::vector<Op>& Ops, bool BoundedHistory = 
         if (r.cursor > r.text.size() || r.selectionStart < 0 || r.selectionEnd > r.text.size())
             return std::nullopt;
         if (BoundedHistory) r.undo = o.undo;
+        // Nor one where Qt's edit leaves the cursor outside its line (after
+        // a long deletion, or a composition that widened the text): ours
+        // keeps it in view.
+        // Where the cursor is drawn is compared in the named cases only: how
+        // far each edit scrolls in a long text may differ by a pixel or a
+        // character's width.
+        const QRect line = pair.ours.lineRect();
+        if (!Named || r.cursorX < line.left() || r.cursorX > line.right()) r.cursorX = o.cursorX;
         if (!(r == o)) return Divergence{i, r, o};
     }
     return std::nullopt;
@@ -351,14 +375,27 @@ std::vector<Named> namedCases() {
          {op(Op::SetText, "a.b c"), op(Op::SetCursor, 0), key(Qt::Key_Right, Ctrl | Shift),
           key(Qt::Key_Right, Ctrl | Shift), op(Op::SetCursor, 1), key(Qt::Key_Delete, Ctrl)}},
         {"words across long runs, after edits inside them",
-         {op(Op::SetText, QString(3000, u'7') + "," + QString(5000, u'8') + " " +
-                              QString(100, u'9')),
-          key(Qt::Key_Left, Ctrl), key(Qt::Key_Left, Ctrl), key(Qt::Key_Left, Ctrl),
-          key(Qt::Key_Left, Ctrl), key(Qt::Key_Right, Ctrl), key(Qt::Key_Right, Ctrl),
-          op(Op::SetCursor, 4000), type("."), key(Qt::Key_Left, Ctrl), key(Qt::Key_Left, Ctrl),
-          op(Op::SetCursor, 130), key(Qt::Key_Delete), key(Qt::Key_Right, Ctrl | Shift),
-          key(Qt::Key_Right, Ctrl), key(Qt::Key_Backspace, Ctrl), op(Op::SetCursor, 8000),
-          key(Qt::Key_Backspace, Ctrl), key(Qt::Key_Z, Ctrl), key(Qt::Key_Z, Ctrl)}},
+         {op(Op::SetText,
+             QString(3000, u'7') + "," + QString(5000, u'8') + " " + QString(100, u'9')),
+          key(Qt::Key_Left, Ctrl),
+          key(Qt::Key_Left, Ctrl),
+          key(Qt::Key_Left, Ctrl),
+          key(Qt::Key_Left, Ctrl),
+          key(Qt::Key_Right, Ctrl),
+          key(Qt::Key_Right, Ctrl),
+          op(Op::SetCursor, 4000),
+          type("."),
+          key(Qt::Key_Left, Ctrl),
+          key(Qt::Key_Left, Ctrl),
+          op(Op::SetCursor, 130),
+          key(Qt::Key_Delete),
+          key(Qt::Key_Right, Ctrl | Shift),
+          key(Qt::Key_Right, Ctrl),
+          key(Qt::Key_Backspace, Ctrl),
+          op(Op::SetCursor, 8000),
+          key(Qt::Key_Backspace, Ctrl),
+          key(Qt::Key_Z, Ctrl),
+          key(Qt::Key_Z, Ctrl)}},
         // Row 2: an arrow with a selection moves from the cursor.
         {"Left with a selection",
          {op(Op::SetText, "abcdef"), key(Qt::Key_Left, Shift), key(Qt::Key_Left, Shift),
@@ -389,6 +426,21 @@ std::vector<Named> namedCases() {
         // below).
         {"replacement with a selection",
          {op(Op::SetText, "abcdef"), op(Op::SetSelection, 2, 2), op(Op::Commit, "x", -1, 1)}},
+        // Rows 6, 11, 13: where the cursor is drawn, to the pixel. A
+        // right-to-left text that fits stands where Qt's puts it; a tab
+        // reaches to a tab stop; an overflowing text deleted at its end
+        // scrolls back as there.
+        {"a short right-to-left text stands where Qt's edit puts it",
+         {op(Op::SetText, QString::fromUtf16(u"\u05e9\u05dc\u05d5\u05dd")), op(Op::SetCursor, 0),
+          key(Qt::Key_End), op(Op::SetCursor, 2)}},
+        {"a tab is drawn to a tab stop",
+         {op(Op::SetText, "a\tb"), op(Op::SetCursor, 2), key(Qt::Key_End)}},
+        {"an overflowing text, Backspace at its end",
+         {op(Op::SetText, QString(60, u'7') + "abcdefghijklmnopq"), key(Qt::Key_Backspace),
+          key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Backspace),
+          key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Backspace),
+          key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Backspace),
+          key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Home), key(Qt::Key_End)}},
         // Row 12: one long cluster moves and goes as one.
         {"Right and Delete over a long cluster",
          {op(Op::SetText, cluster), op(Op::SetCursor, 0), key(Qt::Key_Right), op(Op::SetCursor, 0),
