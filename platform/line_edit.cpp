@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QInputMethodEvent>
@@ -294,6 +296,7 @@ LineEdit::LineEdit(QWidget* Parent) : QWidget(Parent) {
     setAttribute(Qt::WA_KeyCompression);
     setBackgroundRole(QPalette::Base);
     setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
     QTextOption option;
     option.setTextDirection(Qt::LayoutDirectionAuto);
@@ -1161,18 +1164,95 @@ void LineEdit::mousePressEvent(QMouseEvent* Event) {
         selectAll();
         return;
     }
+    const qsizetype position = positionAt(at);
+    const bool mark = Event->modifiers() & Qt::ShiftModifier;
+    // A press in the selection may begin dragging it, as in Qt's edits with
+    // dragging enabled; a release without a drag then deselects.
+    if (Event->button() == Qt::LeftButton && !mark && hasSelectedText() &&
+        position >= selectionStart() && position < selectionEnd()) {
+        dragFrom_ = at;
+        dragPending_ = true;
+        return;
+    }
     selecting_ = Event->button() == Qt::LeftButton;
-    moveCursor(positionAt(at), Event->modifiers() & Qt::ShiftModifier);
+    moveCursor(position, mark);
 }
 
 void LineEdit::mouseMoveEvent(QMouseEvent* Event) {
+    if (dragPending_ && (Event->buttons() & Qt::LeftButton)) {
+        if ((Event->position().toPoint() - dragFrom_).manhattanLength() >
+            QApplication::startDragDistance())
+            dragSelection();
+        return;
+    }
     if (selecting_ && (Event->buttons() & Qt::LeftButton))
         moveCursor(positionAt(Event->position().toPoint()), true);
 }
 
+// The selected text goes along with the mouse; moved into another program
+// or widget, it leaves this edit.
+void LineEdit::dragSelection() {
+    dragPending_ = false;
+    auto* mime = new QMimeData;
+    mime->setText(selectedText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    if (action == Qt::MoveAction && drag->target() != this) {
+        removeSelectedText();
+        trimHistory();
+    }
+}
+
+// Text dragged over the edit shows where it would go with the cursor (the
+// drop caret), as in Qt's edits; dropped, it goes there.
+void LineEdit::dragEnterEvent(QDragEnterEvent* Event) { dragMoveEvent(Event); }
+
+void LineEdit::dragMoveEvent(QDragMoveEvent* Event) {
+    if (!Event->mimeData()->hasText()) return Event->ignore();
+    Event->acceptProposedAction();
+    moveCursor(positionAt(Event->position().toPoint()), false);
+    dropCaret_ = true;
+    update();
+}
+
+void LineEdit::dragLeaveEvent(QDragLeaveEvent*) {
+    dropCaret_ = false;
+    update();
+}
+
+void LineEdit::dropEvent(QDropEvent* Event) {
+    dropCaret_ = false;
+    const QString dropped = Event->mimeData()->text();
+    if (dropped.isNull()) {
+        Event->ignore();
+        update();
+        return;
+    }
+    if (Event->source() == this && Event->dropAction() == Qt::CopyAction) deselect();
+    const qsizetype at = positionAt(Event->position().toPoint());
+    const qsizetype oldStart = selectionStart(), oldEnd = selectionEnd();
+    moveCursor(at, false);
+    Event->acceptProposedAction();
+    insert(dropped);
+    // Moved within the edit, the text is selected where it now is.
+    if (Event->source() == this) {
+        const qsizetype n = dropped.size();
+        if (Event->dropAction() != Qt::MoveAction)
+            setSelection(at, n);
+        else if (at > oldStart && at <= oldEnd)
+            setSelection(oldStart, n);
+        else
+            setSelection(at > oldEnd ? at - n : at, n);
+    }
+}
+
 void LineEdit::mouseReleaseEvent(QMouseEvent* Event) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (Event->button() == Qt::LeftButton) {
+    if (Event->button() == Qt::LeftButton && dragPending_) {
+        dragPending_ = false;
+        deselect();
+    } else if (Event->button() == Qt::LeftButton) {
         selecting_ = false;
         copyToSelection();
     } else if (Event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
@@ -1410,7 +1490,7 @@ void LineEdit::paintEvent(QPaintEvent*) {
     layout_.draw(&painter, topLeft, selections, contents);
     const bool cursorWithSelection =
         style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this);
-    if (cursorShown_ && hasFocus() && !preeditHidesCursor_ &&
+    if (((cursorShown_ && hasFocus()) || dropCaret_) && !preeditHidesCursor_ &&
         (!hasSelectedText() || cursorWithSelection))
         layout_.drawCursor(
             &painter, topLeft,

@@ -117,6 +117,10 @@ class LineEdit final : public QWidget {
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dragLeaveEvent(QDragLeaveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
@@ -234,6 +238,11 @@ class LineEdit final : public QWidget {
     QBasicTimer blink_;
     bool cursorShown_ = false;
     bool selecting_ = false;
+    // A press in the selection, which a move makes a drag; the drop caret.
+    void dragSelection();
+    QPoint dragFrom_;
+    bool dragPending_ = false;
+    bool dropCaret_ = false;
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
 };

@@ -15,10 +15,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
@@ -51,6 +54,7 @@ struct Op {
         Deselect,
         Preedit,  // text: an input method's composition
         Commit,   // text, a, b: commit string, replacement start and length
+        Mouse,    // a: x in the widget; b: a MouseAction; text: what is dropped
     } kind;
     int key = 0;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -102,10 +106,21 @@ struct Op {
             case Commit:
                 return "commit " + quoted(text) + " replacing " + std::to_string(a) + " " +
                        std::to_string(b);
+            case Mouse: {
+                static const char* what[] = {"press", "release", "double click", "drag over",
+                                             "drop "};
+                return what[b] + (b == 4 ? quoted(text) : std::string()) + " at x " +
+                       std::to_string(a);
+            }
         }
         return "?";
     }
 };
+
+enum MouseAction { Press, Release, DoubleClick, DragOver, Drop };
+Op mouse(MouseAction Action, int X, const QString& Text = {}) {
+    return {Op::Mouse, 0, {}, Text, X, Action};
+}
 
 Op key(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, QString Text = {}) {
     return {Op::Key, Key, Modifiers, std::move(Text)};
@@ -147,6 +162,42 @@ void sendKey(QWidget* Widget, const Op& O) {
     QApplication::sendEvent(Widget, &release);
 }
 
+void sendMouse(QWidget* Widget, const Op& O) {
+    const QPointF at(O.a, Widget->height() / 2);
+    const QPointF global = Widget->mapToGlobal(at);
+    switch (O.b) {
+        case Press:
+        case Release:
+        case DoubleClick: {
+            const QEvent::Type type = O.b == Press     ? QEvent::MouseButtonPress
+                                      : O.b == Release ? QEvent::MouseButtonRelease
+                                                       : QEvent::MouseButtonDblClick;
+            QMouseEvent event(type, at, global, Qt::LeftButton,
+                              O.b == Release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Widget, &event);
+            break;
+        }
+        case DragOver:
+        case Drop: {
+            QMimeData mime;
+            mime.setText(O.text.isEmpty() ? QStringLiteral("dropped") : O.text);
+            if (O.b == DragOver) {
+                QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime,
+                                      Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(Widget, &enter);
+                QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime,
+                                    Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(Widget, &move);
+            } else {
+                QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                                Qt::NoModifier);
+                QApplication::sendEvent(Widget, &drop);
+            }
+            break;
+        }
+    }
+}
+
 void sendInputMethod(QWidget* Widget, const Op& O) {
     if (O.kind == Op::Preedit) {
         QInputMethodEvent event(
@@ -166,6 +217,7 @@ struct Pair {
 
     Pair() {
         ref.setMaxLength(INT_MAX);
+        ref.setDragEnabled(true);  // as ours
         for (QWidget* w : {static_cast<QWidget*>(&ref), static_cast<QWidget*>(&ours)})
             w->resize(160, 24);
     }
@@ -224,6 +276,9 @@ struct Pair {
             case Op::Preedit:
             case Op::Commit:
                 sendInputMethod(&E, O);
+                break;
+            case Op::Mouse:
+                sendMouse(&E, O);
                 break;
         }
     }
@@ -441,6 +496,22 @@ std::vector<Named> namedCases() {
           key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Backspace),
           key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Backspace),
           key(Qt::Key_Backspace), key(Qt::Key_Backspace), key(Qt::Key_Home), key(Qt::Key_End)}},
+        // Row 9: a fourth click in time selects all again.
+        {"a fourth click after a triple click",
+         {op(Op::SetText, "abc def ghi"), mouse(DoubleClick, 30), mouse(Release, 30),
+          mouse(Press, 30), mouse(Release, 30), mouse(Press, 30), mouse(Release, 30)}},
+        {"a double click, then a click elsewhere",
+         {op(Op::SetText, "abc def ghi"), mouse(DoubleClick, 30), mouse(Release, 30),
+          mouse(Press, 60), mouse(Release, 60)}},
+        // Row 10: a press in the selection deselects on release, as with
+        // dragging enabled; text dragged in moves the cursor where it would
+        // go (its drop is tested in line_edit_test: Qt's edit here drops
+        // nothing from a synthetic event).
+        {"text dragged over",
+         {op(Op::SetText, "abc def"), mouse(DragOver, 20), mouse(DragOver, 40)}},
+        {"a click in the selection",
+         {op(Op::SetText, "abc def"), op(Op::SetSelection, 0, 7), mouse(Press, 20),
+          mouse(Release, 20)}},
         // Row 12: one long cluster moves and goes as one.
         {"Right and Delete over a long cluster",
          {op(Op::SetText, cluster), op(Op::SetCursor, 0), key(Qt::Key_Right), op(Op::SetCursor, 0),

@@ -12,9 +12,11 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -329,6 +331,42 @@ TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
 
 // A selection made by any means is shown and told at once, the cursor where
 // it was or not.
+// Text dragged in from elsewhere: while it is over the edit, unfocused, the
+// cursor is drawn where it would go (the drop caret); dropped, it goes there
+// as one undoable step, as in Qt's edits.
+TEST_F(LineEditTest, TextDraggedInShowsWhereItGoesAndIsDropped) {
+    start("abc def", 7);
+    edit.clearFocus();
+    ASSERT_FALSE(edit.hasFocus());
+    const QImage before = edit.grab().toImage();
+    QMimeData mime;
+    mime.setText("xyz");
+    const QPoint at(edit.lineRect().x() + 1, edit.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    const QImage over = edit.grab().toImage();
+    const int x = edit.cursorRect().center().x();
+    int changed = 0;
+    for (int y = edit.lineRect().top(); y <= edit.lineRect().bottom(); ++y)
+        if (over.pixel(x, y) != before.pixel(x, y)) ++changed;
+    EXPECT_GT(changed, edit.lineRect().height() / 2) << "no drop caret at x " << x;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(edit.text(), "xyzabc def");
+    EXPECT_EQ(changes, 1);
+    edit.undo();
+    EXPECT_EQ(edit.text(), "abc def");
+    // Something that is not text is refused.
+    QMimeData image;
+    image.setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QDragEnterEvent refused(at, Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
 TEST_F(LineEditTest, ASelectionIsShownWhereverTheCursorIs) {
     start("hello world", 11);
     test_support::PaintCounter paints(&edit);
