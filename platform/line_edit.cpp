@@ -585,6 +585,10 @@ QString LineEdit::replace(qsizetype Position, qsizetype Length, const QString& V
     else
         text_.replace(Position, Length, Value);
     breaks_.replace(text_, Position, Length, Value.size());
+    // The direction is looked for again only where its part changed.
+    if (Position < kWindowLength)
+        rightToLeft_ =
+            QStringView(text_).left(std::min(text_.size(), kWindowLength)).isRightToLeft();
     cursor_ = anchor_ = Position + Value.size();
     changed(Position, removed, Value);
     return removed;
@@ -869,10 +873,9 @@ void LineEdit::selectWordAt(qsizetype Position) {
 }
 
 // The text's direction, from its first strong character: looked for near the
-// start only, so that a long text without one (digits) costs no scan.
-bool LineEdit::rightToLeft() const {
-    return QStringView(text_).left(std::min(text_.size(), kWindowLength)).isRightToLeft();
-}
+// start only, so that a long text without one (digits) costs no scan, and
+// only when a change reaches there (see replace).
+bool LineEdit::rightToLeft() const { return rightToLeft_; }
 
 // Ctrl+Delete and Ctrl+Backspace: the cursor moves to the word's edge,
 // keeping the selection's anchor, and what is then selected goes. If nothing

@@ -205,6 +205,7 @@ class LineEdit final : public QWidget {
 
     QString text_;
     WordBreaks breaks_;
+    bool rightToLeft_ = false;  // the text's direction, from its start
     qsizetype cursor_ = 0, anchor_ = 0;
     QString preedit_;
     int preeditCursor_ = 0;
