@@ -206,7 +206,7 @@ class LineEditAccessible final : public QAccessibleWidget,
         e->ensureLayout();
         const qsizetype at = Offset - e->windowStart_;
         if (at < 0 || at >= e->windowLength_) return {};
-        const QTextLine line = e->layout_.lineAt(0);
+        const QTextLine line = e->layout_->lineAt(0);
         const QRect shown = e->lineRect();
         const qreal x0 = line.cursorToX(static_cast<int>(at)),
                     x1 = line.cursorToX(static_cast<int>(at + 1));
@@ -300,10 +300,16 @@ LineEdit::LineEdit(QWidget* Parent) : QWidget(Parent) {
     setCursor(Qt::IBeamCursor);
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    layout_ = newLayout();
+}
+
+std::unique_ptr<QTextLayout> LineEdit::newLayout() const {
+    auto layout = std::make_unique<QTextLayout>();
     QTextOption option;
     option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout_.setTextOption(option);
+    layout->setTextOption(option);
+    return layout;
 }
 
 LineEdit::~LineEdit() = default;
@@ -934,7 +940,7 @@ void LineEdit::deleteToWordEdge(bool Forward) {
 qsizetype LineEdit::positionAt(QPoint Point, QTextLine::CursorPosition Mode) {
     ensureLayout();
     const qreal x = qreal(Point.x()) - lineRect().x() + scroll_;
-    const int at = layout_.lineAt(0).xToCursor(x, Mode);
+    const int at = layout_->lineAt(0).xToCursor(x, Mode);
     return clampTo(windowStart_ + at, text_.size());
 }
 
@@ -1427,8 +1433,26 @@ void LineEdit::ensureLayout() {
     const bool moved = start != windowStart_;
     const qreal shownAt = cursorScreenX_;
     const qsizetype shownCursor = shownCursor_;
+    // The window laid out now is kept as the spare (a composition's is not,
+    // which is laid out with it); the spare, if it is the one wanted, serves.
+    const bool keep = layoutValid_ && preedit_.isEmpty();
+    const bool reuse =
+        keep && spareValid_ && spare_ && start == spareStart_ && length == spareLength_;
+    if (keep) {
+        std::unique_ptr<QTextLayout> previous = std::move(layout_);
+        layout_ = spare_ ? std::move(spare_) : newLayout();
+        spare_ = std::move(previous);
+        spareStart_ = windowStart_;
+        spareLength_ = windowLength_;
+        spareValid_ = true;
+    }
     windowStart_ = start;
     windowLength_ = length;
+    if (reuse) {
+        layoutValid_ = true;
+        if (moved) keepLineInPlace(shownAt, shownCursor);
+        return;
+    }
     // What cannot be drawn on one line is drawn as a space, as Qt's edits do;
     // a tab goes to the next tab stop, as there.
     QString shown = text_.mid(start, length);
@@ -1436,42 +1460,43 @@ void LineEdit::ensureLayout() {
         if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator ||
             c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
             c = QChar(u' ');
-    layout_.setText(shown);
-    layout_.setFont(font());
+    layout_->setText(shown);
+    layout_->setFont(font());
     const qsizetype preeditAt = cursor_ - start;
     const bool preedit = !preedit_.isEmpty() && preeditAt >= 0 && preeditAt <= length;
-    layout_.setPreeditArea(preedit ? static_cast<int>(preeditAt) : -1,
-                           preedit ? preedit_ : QString());
+    layout_->setPreeditArea(preedit ? static_cast<int>(preeditAt) : -1,
+                            preedit ? preedit_ : QString());
     QList<QTextLayout::FormatRange> formats;
     if (preedit)
         for (QTextLayout::FormatRange f : preeditFormats_) {
             f.start += static_cast<int>(preeditAt);
             formats.append(f);
         }
-    layout_.setFormats(formats);
-    layout_.beginLayout();
-    layout_.createLine();
-    layout_.endLayout();
+    layout_->setFormats(formats);
+    layout_->beginLayout();
+    layout_->createLine();
+    layout_->endLayout();
     layoutValid_ = true;
-    // The cursor stays where it was on the screen when the window moves.
-    // The line stays where it was on the screen when the window moves, as
-    // if all of the text were laid out: the character where the cursor was
-    // shown is shown there still. Out of the new window, it was far away:
-    // the cursor comes in at the edge on its side, as Qt's edits scroll.
-    if (moved) {
-        const qsizetype at = shownCursor - windowStart_;
-        const QTextLine line = layout_.lineAt(0);
-        if (at >= 0 && at <= windowLength_)
-            scroll_ = qRound(line.cursorToX(static_cast<int>(at))) - shownAt;
-        else
-            scroll_ = qRound(cursorX()) + (shownCursor < cursor_ ? -lineRect().width() : 1);
-    }
+    if (moved) keepLineInPlace(shownAt, shownCursor);
+}
+
+// The line stays where it was on the screen when the window moves, as if
+// all of the text were laid out: the character where the cursor was shown
+// (at ShownAt) is shown there still. Out of the new window, it was far away:
+// the cursor comes in at the edge on its side, as Qt's edits scroll.
+void LineEdit::keepLineInPlace(qreal ShownAt, qsizetype ShownCursor) {
+    const qsizetype at = ShownCursor - windowStart_;
+    const QTextLine line = layout_->lineAt(0);
+    if (at >= 0 && at <= windowLength_)
+        scroll_ = qRound(line.cursorToX(static_cast<int>(at))) - ShownAt;
+    else
+        scroll_ = qRound(cursorX()) + (ShownCursor < cursor_ ? -lineRect().width() : 1);
 }
 
 qreal LineEdit::cursorX() {
     ensureLayout();
     const qsizetype at = cursor_ - windowStart_;
-    return layout_.lineAt(0).cursorToX(
+    return layout_->lineAt(0).cursorToX(
         static_cast<int>(at + (preedit_.isEmpty() ? 0 : preeditCursor_)));
 }
 
@@ -1483,7 +1508,7 @@ void LineEdit::ensureCursorVisible() {
     ensureLayout();
     const int width = lineRect().width();
     const qreal x = qRound(cursorX());
-    const qreal used = qRound(layout_.lineAt(0).naturalTextWidth()) + 1;
+    const qreal used = qRound(layout_->lineAt(0).naturalTextWidth()) + 1;
     const bool reachesEnd = windowStart_ + windowLength_ == text_.size();
     if (windowStart_ == 0 && reachesEnd && used <= width)
         scroll_ = rightToLeft() ? used - width + 1 : 0;
@@ -1515,7 +1540,7 @@ void LineEdit::paintEvent(QPaintEvent*) {
     painter.setClipRect(contents);
     ensureLayout();
     const QRect line = lineRect();
-    const QTextLine textLine = layout_.lineAt(0);
+    const QTextLine textLine = layout_->lineAt(0);
     const QPointF topLeft(line.x() - scroll_,
                           line.y() - (qRound(textLine.ascent()) - fontMetrics().ascent()));
     const QPalette& colours = palette();
@@ -1531,12 +1556,12 @@ void LineEdit::paintEvent(QPaintEvent*) {
         selections.append(range);
     }
     painter.setPen(colours.color(QPalette::Text));
-    layout_.draw(&painter, topLeft, selections, contents);
+    layout_->draw(&painter, topLeft, selections, contents);
     const bool cursorWithSelection =
         style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this);
     if (((cursorShown_ && hasFocus()) || dropCaret_) && !preeditHidesCursor_ &&
         (!hasSelectedText() || cursorWithSelection))
-        layout_.drawCursor(
+        layout_->drawCursor(
             &painter, topLeft,
             static_cast<int>(cursor_ - windowStart_ + (preedit_.isEmpty() ? 0 : preeditCursor_)),
             style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));

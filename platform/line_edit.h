@@ -222,7 +222,7 @@ class LineEdit final : public QWidget {
     QRect contentsRectForText() const;
     // Lays out the window around the cursor afresh where needed.
     void ensureLayout();
-    void invalidateLayout() { layoutValid_ = false; }
+    void invalidateLayout() { layoutValid_ = spareValid_ = false; }
     qreal cursorX();
     void ensureCursorVisible();
     void restartBlink();
@@ -241,7 +241,14 @@ class LineEdit final : public QWidget {
 
     // The laid-out window [windowStart_, windowStart_ + windowLength_) of the
     // text, and how far the line is scrolled in it, in pixels.
-    QTextLayout layout_;
+    std::unique_ptr<QTextLayout> layout_;
+    // The window laid out before, kept while the text stays as it is: a jump
+    // back there (Ctrl+Home, then Ctrl+End) lays nothing out.
+    std::unique_ptr<QTextLayout> spare_;
+    qsizetype spareStart_ = 0, spareLength_ = 0;
+    bool spareValid_ = false;
+    std::unique_ptr<QTextLayout> newLayout() const;
+    void keepLineInPlace(qreal ShownAt, qsizetype ShownCursor);
     bool layoutValid_ = false;
     qsizetype windowStart_ = 0, windowLength_ = 0;
     qreal scroll_ = 0;
