@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QInputMethodEvent>
@@ -19,12 +22,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace platform {
@@ -43,6 +48,77 @@ constexpr qsizetype kSurroundingReach = 1024;
 qsizetype clampTo(qsizetype Value, qsizetype Size) { return std::clamp<qsizetype>(Value, 0, Size); }
 
 int toInt(qsizetype Value) { return static_cast<int>(std::min<qsizetype>(Value, INT_MAX)); }
+
+// Words as Qt's line edits find them for keys and double clicks: a word is a
+// run of characters that are neither spaces nor punctuation of this list, a
+// run of that punctuation is a word too, and spaces follow a word. What is
+// drawn as a space (a control character) counts as one.
+bool isWordSpace(QChar C) {
+    return C.unicode() < 0x20 || C.isSpace() || C == QChar::ObjectReplacementCharacter;
+}
+bool isWordSeparator(QChar C) {
+    switch (C.unicode()) {
+        case '.':
+        case ',':
+        case '?':
+        case '!':
+        case '@':
+        case '#':
+        case '$':
+        case ':':
+        case ';':
+        case '-':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+        case '=':
+        case '/':
+        case '+':
+        case '%':
+        case '&':
+        case '^':
+        case '*':
+        case '\'':
+        case '"':
+        case '`':
+        case '~':
+        case '|':
+        case '\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isWordBreak(QChar C) { return isWordSpace(C) || isWordSeparator(C); }
+
+constexpr qsizetype kNone = -1;
+
+// Count bits of Source from bit From, as the low bits of one word.
+quint64 bitsAt(const std::vector<quint64>& Source, qsizetype From, int Count) {
+    const size_t w = static_cast<size_t>(From / 64);
+    const int shift = static_cast<int>(From % 64);
+    quint64 value = Source[w] >> shift;
+    if (shift + Count > 64) value |= Source[w + 1] << (64 - shift);
+    return Count == 64 ? value : value & ((quint64{1} << Count) - 1);
+}
+
+// Copies Count bits of Source from bit From into the zeroed Target at bit To.
+void copyBits(const std::vector<quint64>& Source, qsizetype From, std::vector<quint64>& Target,
+              qsizetype To, qsizetype Count) {
+    while (Count > 0) {
+        const int n = static_cast<int>(std::min<qsizetype>(64 - To % 64, Count));
+        Target[static_cast<size_t>(To / 64)] |= bitsAt(Source, From, n) << (To % 64);
+        From += n;
+        To += n;
+        Count -= n;
+    }
+}
 
 }  // namespace
 
@@ -95,7 +171,7 @@ class LineEditAccessible final : public QAccessibleWidget,
     }
     void setText(QAccessible::Text Which, const QString& Value) override {
         if (Which != QAccessible::Value) return QAccessibleWidget::setText(Which, Value);
-        edit()->replace(0, edit()->text().size(), Value, LineEdit::Step::Other);
+        edit()->setText(Value);
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -130,7 +206,7 @@ class LineEditAccessible final : public QAccessibleWidget,
         e->ensureLayout();
         const qsizetype at = Offset - e->windowStart_;
         if (at < 0 || at >= e->windowLength_) return {};
-        const QTextLine line = e->layout_.lineAt(0);
+        const QTextLine line = e->layout_->lineAt(0);
         const QRect shown = e->lineRect();
         const qreal x0 = line.cursorToX(static_cast<int>(at)),
                     x1 = line.cursorToX(static_cast<int>(at + 1));
@@ -184,8 +260,8 @@ class LineEditAccessible final : public QAccessibleWidget,
     void replaceText(int Start, int End, const QString& Value) override {
         const qsizetype size = edit()->text().size();
         const qsizetype from = clampTo(Start, size);
-        edit()->replace(from, std::max<qsizetype>(clampTo(End, size) - from, 0), Value,
-                        LineEdit::Step::Other);
+        edit()->setSelection(from, std::max<qsizetype>(clampTo(End, size) - from, 0));
+        edit()->insert(Value);
     }
 
   private:
@@ -222,29 +298,39 @@ LineEdit::LineEdit(QWidget* Parent) : QWidget(Parent) {
     setAttribute(Qt::WA_KeyCompression);
     setBackgroundRole(QPalette::Base);
     setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    layout_ = newLayout();
+}
+
+std::unique_ptr<QTextLayout> LineEdit::newLayout() const {
+    auto layout = std::make_unique<QTextLayout>();
     QTextOption option;
     option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout_.setTextOption(option);
+    layout->setTextOption(option);
+    return layout;
 }
 
 LineEdit::~LineEdit() = default;
 
 void LineEdit::setText(const QString& Value) {
-    undo_.clear();
-    redo_.clear();
+    history_.clear();
+    undoState_ = 0;
     historyLength_ = 0;
-    mergeable_ = false;
+    separator_ = false;
     if (Value == text_) {
         moveCursor(text_.size(), false);
         return;
     }
-    replace(0, text_.size(), Value, Step::Other, false);
+    replace(0, text_.size(), Value);
 }
 
+// A place past the end moves nothing, one before the start goes to it, as in
+// Qt's edits.
 void LineEdit::setCursorPosition(qsizetype Position) {
-    moveCursor(clampTo(Position, text_.size()), false);
+    if (Position > text_.size()) return;
+    moveCursor(std::max<qsizetype>(Position, 0), false);
 }
 
 QString LineEdit::selectedText() const {
@@ -252,118 +338,345 @@ QString LineEdit::selectedText() const {
 }
 
 void LineEdit::setSelection(qsizetype Start, qsizetype Length) {
+    // A start outside the text selects nothing, as in Qt's edits.
+    if (Start < 0 || Start > text_.size()) return;
     // Computed wide: Start + Length may be out of any range.
-    const qsizetype from = clampTo(Start, text_.size());
+    const qsizetype from = Start;
     const qsizetype to = Length < 0 ? clampTo(from - std::min(-Length, from), text_.size())
                                     : clampTo(from + std::min(Length, text_.size()), text_.size());
     select(from, to);
 }
 
-void LineEdit::selectAll() { select(0, text_.size()); }
+void LineEdit::selectAll() {
+    if (!text_.isEmpty()) separate();
+    select(0, text_.size());
+}
 
 void LineEdit::deselect() { select(cursor_, cursor_); }
 
+// Typing and insert(): the selection goes, then the text goes in.
 void LineEdit::insert(const QString& Value) {
-    replace(selectionStart(), selectionEnd() - selectionStart(), Value, Step::Other);
+    beginBatch();
+    removeSelectedText();
+    insertText(Value);
+    endBatch();
+    trimHistory();
+}
+
+void LineEdit::endBatch() {
+    if (--batch_ > 0 || !batchChanged_) return;
+    batchChanged_ = false;
+    if (onTextChanged) onTextChanged();
 }
 
 void LineEdit::cut() {
     if (!hasSelectedText()) return;
     copy();
-    removeSelection(Step::Other);
+    removeSelectedText();
+    trimHistory();
 }
 
 void LineEdit::copy() const {
     if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
+// A paste is a step of its own.
 void LineEdit::paste() {
     const QString clip = QGuiApplication::clipboard()->text();
-    if (!clip.isEmpty() || hasSelectedText()) insert(clip);
-    mergeable_ = false;
+    if (clip.isEmpty() && !hasSelectedText()) return;
+    separate();
+    insert(clip);
+    separate();
+}
+
+void LineEdit::insertText(const QString& Value) {
+    if (Value.isEmpty()) return;
+    addCommand({Command::Insert, cursor_, Value});
+    replace(cursor_, 0, Value);
+}
+
+void LineEdit::removeSelectedText() {
+    if (!hasSelectedText()) return;
+    const qsizetype from = selectionStart(), to = selectionEnd();
+    // Selected text deleted is no longer there to be pasted with the middle
+    // button: the X11 selection goes with it, as GTK's edits let it go, and
+    // with it the program's copy of a long text.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+    separate();
+    addCommand({Command::SetSelection, cursor_, {}, from, to});
+    // The whole text shares its string with the history instead of a copy.
+    addCommand({cursor_ < to ? Command::DeleteSelection : Command::RemoveSelection, from,
+                from == 0 && to == text_.size() ? text_ : text_.mid(from, to - from)});
+    replace(from, to - from, {});
+}
+
+// Delete: the selection, else the whole character after the cursor.
+void LineEdit::deleteCharacter() {
+    if (hasSelectedText()) return removeSelectedText();
+    const qsizetype n = nextCursorPosition(cursor_) - cursor_;
+    if (n == 0) return;
+    addCommand({Command::Delete, cursor_, text_.mid(cursor_, n)});
+    replace(cursor_, n, {});
+}
+
+// Backspace: the selection, else one code point, as Qt's edits do: a base
+// keeps its accents but the last.
+void LineEdit::backspace() {
+    if (hasSelectedText()) return removeSelectedText();
+    if (cursor_ == 0) return;
+    const bool pair = cursor_ > 1 && text_.at(cursor_ - 1).isLowSurrogate() &&
+                      text_.at(cursor_ - 2).isHighSurrogate();
+    const qsizetype n = pair ? 2 : 1;
+    addCommand({Command::Remove, cursor_ - n, text_.mid(cursor_ - n, n)});
+    replace(cursor_ - n, n, {});
+}
+
+HistoryText::HistoryText(QString Text) : size_(Text.size()) {
+    if (size_ >= kPutAway) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QDir().mkpath(dir);
+        auto file = std::make_shared<QTemporaryFile>(dir + QStringLiteral("/undo-XXXXXX"));
+        const qint64 bytes = static_cast<qint64>(size_) * 2;
+        if (file->open() &&
+            file->write(reinterpret_cast<const char*>(Text.constData()), bytes) == bytes &&
+            file->flush()) {
+            file_ = std::move(file);
+            return;
+        }
+    }
+    text_ = std::move(Text);
+}
+
+QString HistoryText::text() const {
+    if (!file_) return text_;
+    QString read(size_, Qt::Uninitialized);
+    const qint64 bytes = static_cast<qint64>(size_) * 2;
+    if (!file_->seek(0) || file_->read(reinterpret_cast<char*>(read.data()), bytes) != bytes) {
+        qWarning("line edit: an undo step's text could not be read back from %s",
+                 qPrintable(file_->fileName()));
+        return {};
+    }
+    return read;
+}
+
+void HistoryText::append(const QString& More) {
+    text_ += More;
+    size_ = text_.size();
+}
+
+void HistoryText::prepend(const QString& More) {
+    text_.prepend(More);
+    size_ = text_.size();
+}
+
+namespace {
+
+qsizetype cost(const HistoryText& Text) { return Text.size() + 1; }
+
+}  // namespace
+
+// Appends an entry, after dropping what could have been redone; a separator
+// asked for goes first, with the cursor and selection as they are now. A run
+// of the same kind that goes on where the last ended joins it.
+void LineEdit::addCommand(Command Entry) {
+    while (history_.size() > undoState_) {
+        historyLength_ -= cost(history_.back().text);
+        history_.pop_back();
+    }
+    if (separator_ && !history_.empty() && history_.back().type != Command::Separator) {
+        // Where a redo leaves the cursor: as in Qt's edits, which by then have
+        // moved it past the first character inserted or before the first
+        // one taken by Backspace.
+        const qsizetype at = cursor_ + (Entry.type == Command::Insert   ? 1
+                                        : Entry.type == Command::Remove ? -1
+                                                                        : 0);
+        history_.push_back({Command::Separator,
+                            at,
+                            {},
+                            hasSelectedText() ? selectionStart() : 0,
+                            hasSelectedText() ? selectionEnd() : 0});
+        historyLength_ += cost({});
+    }
+    separator_ = false;
+    if (!history_.empty() && history_.back().type == Entry.type &&
+        history_.back().text.inMemory() && Entry.text.inMemory()) {
+        Command& last = history_.back();
+        const bool joins =
+            (Entry.type == Command::Insert && Entry.position == last.position + last.text.size()) ||
+            (Entry.type == Command::Remove &&
+             Entry.position + Entry.text.size() == last.position) ||
+            (Entry.type == Command::Delete && Entry.position == last.position);
+        if (joins) {
+            historyLength_ += Entry.text.size();
+            if (Entry.type == Command::Remove) {
+                last.text.prepend(Entry.text.text());
+                last.position = Entry.position;
+            } else {
+                last.text.append(Entry.text.text());
+            }
+            return;
+        }
+    }
+    historyLength_ += cost(Entry.text);
+    history_.push_back(std::move(Entry));
+    undoState_ = history_.size();
+}
+
+// Whether an undo that has just undone entry State stops there: the entry
+// before it begins another step.
+bool LineEdit::undoStopsAt(size_t State) const {
+    if (State == 0) return true;
+    const Command::Type undone = history_[State].type, next = history_[State - 1].type;
+    return undone != Command::Separator && next != undone && next < Command::RemoveSelection &&
+           (undone < Command::RemoveSelection || next == Command::Separator);
+}
+
+// Whether a redo that has just redone the entry before State stops there.
+bool LineEdit::redoStopsAt(size_t State) const {
+    if (State >= history_.size()) return true;
+    const Command::Type redone = history_[State - 1].type, next = history_[State].type;
+    return next != redone && redone < Command::RemoveSelection && next != Command::Separator &&
+           (next < Command::RemoveSelection || redone == Command::Separator);
 }
 
 void LineEdit::undo() {
-    if (undo_.empty()) return;
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    replace(step.position, step.inserted.size(), step.removed, Step::Other, false);
-    select(step.anchorBefore, step.cursorBefore);
-    redo_.push_back(std::move(step));
-    mergeable_ = false;
+    if (undoState_ == 0) return;
+    beginBatch();
+    qsizetype cursor = cursor_, from = 0, to = 0;
+    select(cursor_, cursor_);
+    while (undoState_ > 0) {
+        const Command& c = history_[--undoState_];
+        switch (c.type) {
+            case Command::Separator:
+                continue;
+            case Command::Insert:
+                replace(c.position, c.text.size(), {});
+                cursor = c.position;
+                break;
+            case Command::SetSelection:
+                from = c.selectionStart;
+                to = c.selectionEnd;
+                cursor = c.position;
+                break;
+            case Command::Remove:
+            case Command::RemoveSelection:
+                replace(c.position, 0, c.text.text());
+                cursor = c.position + c.text.size();
+                break;
+            case Command::Delete:
+            case Command::DeleteSelection:
+                replace(c.position, 0, c.text.text());
+                cursor = c.position;
+                break;
+        }
+        if (undoStopsAt(undoState_)) break;
+    }
+    // What a removal had selected is selected again.
+    if (to > from)
+        select(cursor == to ? from : to, cursor);
+    else
+        select(cursor, cursor);
+    endBatch();
     trimHistory();
 }
 
 void LineEdit::redo() {
-    if (redo_.empty()) return;
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
-    replace(step.position, step.removed.size(), step.inserted, Step::Other, false);
-    undo_.push_back(std::move(step));
-    mergeable_ = false;
+    if (undoState_ >= history_.size()) return;
+    beginBatch();
+    qsizetype cursor = cursor_, from = 0, to = 0;
+    select(cursor_, cursor_);
+    while (undoState_ < history_.size()) {
+        const Command& c = history_[undoState_++];
+        switch (c.type) {
+            case Command::Insert:
+                replace(c.position, 0, c.text.text());
+                cursor = c.position + c.text.size();
+                from = to = 0;
+                break;
+            case Command::Separator:
+            case Command::SetSelection:
+                from = c.selectionStart;
+                to = c.selectionEnd;
+                cursor = c.position;
+                break;
+            case Command::Remove:
+            case Command::Delete:
+            case Command::RemoveSelection:
+            case Command::DeleteSelection:
+                replace(c.position, c.text.size(), {});
+                cursor = c.position;
+                from = to = 0;
+                break;
+        }
+        if (redoStopsAt(undoState_)) break;
+    }
+    cursor = clampTo(cursor, text_.size());
+    if (to > from && to <= text_.size())
+        select(cursor == to ? from : to, cursor);
+    else
+        select(cursor, cursor);
+    endBatch();
     trimHistory();
 }
 
-void LineEdit::replace(qsizetype Position, qsizetype Length, const QString& Value, Step::Kind Kind,
-                       bool Record) {
-    if (Length == 0 && Value.isEmpty()) return;
-    // Selected text typed over or deleted is no longer there to be pasted
-    // with the middle button: the X11 selection goes with it, as GTK's edits
-    // let it go, and with it the program's copy of a long text.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (Record && Length > 0 && Position == selectionStart() &&
-        Length == selectionEnd() - Position && clipboard->supportsSelection() &&
-        clipboard->ownsSelection())
-        clipboard->clear(QClipboard::Selection);
+QString LineEdit::replace(qsizetype Position, qsizetype Length, const QString& Value) {
+    if (Length == 0 && Value.isEmpty()) return {};
     // The whole text giving way shares the new string (a paste's, say)
     // instead of copying it, and keeps the old one without a copy.
     const bool whole = Position == 0 && Length == text_.size();
     QString removed = whole ? text_ : text_.mid(Position, Length);
-    if (Record) {
-        for (const Step& s : redo_) historyLength_ -= s.removed.size() + s.inserted.size();
-        redo_.clear();
-        bool merged = false;
-        if (mergeable_ && !undo_.empty() && undo_.back().kind == Kind) {
-            Step& last = undo_.back();
-            if (Kind == Step::Typing && Length == 0 &&
-                Position == last.position + last.inserted.size()) {
-                last.inserted += Value;
-                merged = true;
-            } else if (Kind == Step::Backspace && Value.isEmpty() &&
-                       Position + Length == last.position) {
-                last.removed.prepend(removed);
-                last.position = Position;
-                merged = true;
-            } else if (Kind == Step::Delete && Value.isEmpty() && Position == last.position) {
-                last.removed += removed;
-                merged = true;
-            }
-        }
-        historyLength_ += removed.size() + Value.size();
-        if (!merged) undo_.push_back({Kind, Position, removed, Value, cursor_, anchor_});
-        mergeable_ = Kind != Step::Other;
-    }
     if (whole)
         text_ = Value;
     else
         text_.replace(Position, Length, Value);
+    breaks_.replace(text_, Position, Length, Value.size());
+    // The direction is looked for again only where its part changed.
+    if (Position < kWindowLength)
+        rightToLeft_ =
+            QStringView(text_).left(std::min(text_.size(), kWindowLength)).isRightToLeft();
     cursor_ = anchor_ = Position + Value.size();
-    if (Record) trimHistory();
     changed(Position, removed, Value);
+    return removed;
 }
 
-void LineEdit::removeSelection(Step::Kind Kind) {
-    replace(selectionStart(), selectionEnd() - selectionStart(), {}, Kind);
+void LineEdit::dropHistory(size_t From, size_t To) {
+    for (size_t i = From; i < To; ++i) historyLength_ -= cost(history_[i].text);
+    history_.erase(history_.begin() + static_cast<std::ptrdiff_t>(From),
+                   history_.begin() + static_cast<std::ptrdiff_t>(To));
+    if (undoState_ >= To)
+        undoState_ -= To - From;
+    else if (undoState_ > From)
+        undoState_ = From;
 }
 
+// The farthest redo steps go first, then the oldest undo steps, each whole;
+// the nearest step each way stays, however long, so the change just made (or
+// just undone) can always be undone (or redone).
 void LineEdit::trimHistory() {
     const qsizetype limit = std::max(kHistoryFloor, text_.size());
-    const auto drop = [this](std::deque<Step>& Steps) {
-        historyLength_ -= Steps.front().removed.size() + Steps.front().inserted.size();
-        Steps.pop_front();
-    };
-    while (historyLength_ > limit && !undo_.empty()) drop(undo_);
-    while (historyLength_ > limit && !redo_.empty()) drop(redo_);
+    if (historyLength_ <= limit) return;
+    size_t keepFrom = undoState_, keepTo = undoState_;
+    if (keepFrom > 0) do
+            --keepFrom;
+        while (!undoStopsAt(keepFrom));
+    if (keepTo < history_.size()) do
+            ++keepTo;
+        while (!redoStopsAt(keepTo));
+    while (historyLength_ > limit && history_.size() > keepTo) {
+        size_t from = history_.size() - 1;
+        while (from > keepTo && !redoStopsAt(from)) --from;
+        dropHistory(from, history_.size());
+    }
+    while (historyLength_ > limit && keepFrom > 0) {
+        size_t to = 1;
+        while (to < keepFrom && !undoStopsAt(to)) ++to;
+        // A separator left in front would begin nothing.
+        while (to < keepFrom && history_[to].type == Command::Separator) ++to;
+        dropHistory(0, to);
+        keepFrom -= to;
+    }
 }
 
 void LineEdit::changed(qsizetype Position, const QString& Removed, const QString& Inserted) {
@@ -386,19 +699,37 @@ void LineEdit::changed(qsizetype Position, const QString& Removed, const QString
         }
         notifyAccessibleCursor();
     }
-    if (onTextChanged) onTextChanged();
+    if (batch_)
+        batchChanged_ = true;
+    else if (onTextChanged)
+        onTextChanged();
 }
 
+// A move of the cursor ends the step being typed.
 void LineEdit::moveCursor(qsizetype Position, bool Mark) {
     const qsizetype to = clampTo(Position, text_.size());
+    if (to != cursor_) separate();
     select(Mark ? anchor_ : to, to);
 }
 
 void LineEdit::select(qsizetype Anchor, qsizetype Cursor) {
+    // A composition ends where the selection changes, as in Qt's edits: the
+    // input method commits it, else it is dropped. An empty preedit sent after
+    // that then cancels nothing, and the new selection stays.
+    if (!preedit_.isEmpty()) {
+        QGuiApplication::inputMethod()->commit();
+        if (!preedit_.isEmpty()) {
+            preedit_.clear();
+            preeditCursor_ = 0;
+            preeditHidesCursor_ = false;
+            preeditFormats_.clear();
+            invalidateLayout();
+            update();
+        }
+    }
     const qsizetype oldCursor = cursor_, oldAnchor = anchor_;
     anchor_ = clampTo(Anchor, text_.size());
     cursor_ = clampTo(Cursor, text_.size());
-    mergeable_ = false;
     if (cursor_ == oldCursor && anchor_ == oldAnchor) return;
     ensureCursorVisible();
     update();
@@ -420,24 +751,36 @@ void LineEdit::notifyAccessibleCursor() {
     QAccessible::updateAccessibility(&event);
 }
 
+// The grapheme boundary after (Forward) or before From, judged in context as
+// in the whole text, so that a cursor the API put inside a cluster leaves it
+// whole. The text is looked at around From, farther each time no boundary
+// lies inside what was looked at: a cluster of any length is crossed whole.
+qsizetype LineEdit::graphemeBoundary(qsizetype From, bool Forward) const {
+    const qsizetype size = text_.size();
+    if (Forward ? From >= size : From <= 0) return Forward ? size : 0;
+    for (qsizetype reach = kBoundaryReach;; reach *= 2) {
+        qsizetype begin = std::max<qsizetype>(From - reach, 0);
+        qsizetype end = std::min(From + reach, size);
+        if (begin > 0 && text_.at(begin).isLowSurrogate()) --begin;
+        if (end < size && text_.at(end).isLowSurrogate()) ++end;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + begin,
+                                   end - begin);
+        finder.setPosition(From - begin);
+        const qsizetype p = Forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+        // A boundary at the piece's edge, short of the text's, may be only the edge.
+        const bool sure =
+            p >= 0 && (Forward ? begin + p < end || end == size : p > 0 || begin == 0);
+        if (sure) return begin + p;
+        if (begin == 0 && end == size) return Forward ? size : 0;
+    }
+}
+
 qsizetype LineEdit::nextCursorPosition(qsizetype From) const {
-    if (From >= text_.size()) return text_.size();
-    qsizetype reach = std::min(text_.size() - From, kBoundaryReach);
-    if (From + reach < text_.size() && text_.at(From + reach).isLowSurrogate()) ++reach;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + From, reach);
-    const qsizetype next = finder.toNextBoundary();
-    return From + (next > 0 ? next : reach);
+    return graphemeBoundary(From, true);
 }
 
 qsizetype LineEdit::previousCursorPosition(qsizetype From) const {
-    if (From <= 0) return 0;
-    qsizetype reach = std::min(From, kBoundaryReach);
-    if (From - reach > 0 && text_.at(From - reach).isLowSurrogate()) ++reach;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + From - reach,
-                               reach);
-    finder.toEnd();
-    const qsizetype previous = finder.toPreviousBoundary();
-    return From - reach + std::max<qsizetype>(previous, 0);
+    return graphemeBoundary(From, false);
 }
 
 // The nearest word boundary after From (Forward) or before it whose reasons
@@ -474,38 +817,130 @@ qsizetype LineEdit::wordBoundary(qsizetype From, bool Forward,
     }
 }
 
-// The start of the next word, or the text's end: what Ctrl+Right reaches.
+void WordBreaks::replace(const QString& Text, qsizetype Position, qsizetype Removed,
+                         qsizetype Inserted) {
+    const qsizetype size = Text.size(), oldSize = size - Inserted + Removed;
+    std::vector<quint64> bits(static_cast<size_t>((size + 63) / 64), 0);
+    if (!levels_.empty()) {
+        copyBits(levels_[0], 0, bits, 0, Position);
+        copyBits(levels_[0], Position + Removed, bits, Position + Inserted,
+                 oldSize - Position - Removed);
+    }
+    const QChar* c = Text.constData();
+    for (qsizetype i = Position; i < Position + Inserted; ++i)
+        if (isWordBreak(c[i])) bits[static_cast<size_t>(i / 64)] |= quint64{1} << (i % 64);
+    levels_.clear();
+    levels_.push_back(std::move(bits));
+    while (levels_.back().size() > 1) {
+        const std::vector<quint64>& below = levels_.back();
+        std::vector<quint64> above((below.size() + 63) / 64, 0);
+        for (size_t w = 0; w < below.size(); ++w)
+            if (below[w]) above[w / 64] |= quint64{1} << (w % 64);
+        levels_.push_back(std::move(above));
+    }
+}
+
+// The first set bit of a level at or after From: in From's own word, else in
+// the next word that the level above says has any.
+qsizetype WordBreaks::nextAt(size_t Level, qsizetype From) const {
+    const std::vector<quint64>& bits = levels_[Level];
+    const size_t w = static_cast<size_t>(From / 64);
+    if (From < 0 || w >= bits.size()) return kNone;
+    const quint64 here = bits[w] & (~quint64{0} << (From % 64));
+    if (here) return static_cast<qsizetype>(w) * 64 + std::countr_zero(here);
+    if (Level + 1 == levels_.size()) return kNone;  // the top is one word
+    const qsizetype word = nextAt(Level + 1, static_cast<qsizetype>(w) + 1);
+    if (word == kNone) return kNone;
+    return word * 64 + std::countr_zero(bits[static_cast<size_t>(word)]);
+}
+
+// The last set bit of a level before From.
+qsizetype WordBreaks::previousAt(size_t Level, qsizetype From) const {
+    const std::vector<quint64>& bits = levels_[Level];
+    if (From <= 0 || bits.empty()) return kNone;
+    const size_t w = std::min(static_cast<size_t>((From - 1) / 64), bits.size() - 1);
+    const int top =
+        static_cast<size_t>((From - 1) / 64) > w ? 63 : static_cast<int>((From - 1) % 64);
+    const quint64 here = bits[w] & (~quint64{0} >> (63 - top));
+    if (here) return static_cast<qsizetype>(w) * 64 + 63 - std::countl_zero(here);
+    if (Level + 1 == levels_.size()) return kNone;
+    const qsizetype word = previousAt(Level + 1, static_cast<qsizetype>(w));
+    if (word == kNone) return kNone;
+    return word * 64 + 63 - std::countl_zero(bits[static_cast<size_t>(word)]);
+}
+
+qsizetype WordBreaks::next(qsizetype From, qsizetype Size) const {
+    if (From >= Size || levels_.empty()) return Size;
+    const qsizetype at = nextAt(0, std::max<qsizetype>(From, 0));
+    return at == kNone ? Size : std::min(at, Size);
+}
+
+qsizetype WordBreaks::previous(qsizetype From) const {
+    return levels_.empty() ? kNone : previousAt(0, From);
+}
+
+// The ends of the run of word characters around From, found by the breaks'
+// bits rather than by reading the run: what it costs does not grow with it.
+qsizetype LineEdit::wordRunEnd(qsizetype From) const { return breaks_.next(From, text_.size()); }
+
+qsizetype LineEdit::wordRunStart(qsizetype From) const { return breaks_.previous(From) + 1; }
+
+// The end of the run From starts and the spaces after it: what Ctrl+Right reaches.
 qsizetype LineEdit::nextWord(qsizetype From) const {
-    return wordBoundary(From, true, QTextBoundaryFinder::StartOfItem);
+    const qsizetype size = text_.size();
+    qsizetype at = clampTo(From, size);
+    if (at < size && isWordSeparator(text_.at(at))) {
+        while (at < size && isWordSeparator(text_.at(at))) ++at;
+    } else {
+        at = wordRunEnd(at);
+    }
+    while (at < size && isWordSpace(text_.at(at))) ++at;
+    return at;
 }
 
-// The start of this or the previous word: what Ctrl+Left reaches.
+// Back over spaces, then to the start of the run before: what Ctrl+Left reaches.
 qsizetype LineEdit::previousWord(qsizetype From) const {
-    return wordBoundary(From, false, QTextBoundaryFinder::StartOfItem);
+    qsizetype at = clampTo(From, text_.size());
+    while (at > 0 && isWordSpace(text_.at(at - 1))) --at;
+    if (at > 0 && isWordSeparator(text_.at(at - 1))) {
+        while (at > 0 && isWordSeparator(text_.at(at - 1))) --at;
+    } else {
+        at = wordRunStart(at);
+    }
+    return at;
 }
 
-// The word, or the run of spaces, the character at Position belongs to.
+// The word the click at Position is on, without the spaces after it.
 void LineEdit::selectWordAt(qsizetype Position) {
-    if (text_.isEmpty()) return;
-    const qsizetype at = std::min(Position, text_.size() - 1);
-    select(wordBoundary(at + 1, false, {}), wordBoundary(at, true, {}));
+    const qsizetype at = clampTo(Position, text_.size());
+    const qsizetype start = previousWord(std::min(at + 1, text_.size()));
+    qsizetype end = nextWord(start);
+    while (end > at && text_.at(end - 1).isSpace()) --end;
+    select(start, end);
 }
 
 // The text's direction, from its first strong character: looked for near the
-// start only, so that a long text without one (digits) costs no scan.
-bool LineEdit::rightToLeft() const {
-    return QStringView(text_).left(std::min(text_.size(), kWindowLength)).isRightToLeft();
-}
+// start only, so that a long text without one (digits) costs no scan, and
+// only when a change reaches there (see replace).
+bool LineEdit::rightToLeft() const { return rightToLeft_; }
 
+// Ctrl+Delete and Ctrl+Backspace: the cursor moves to the word's edge,
+// keeping the selection's anchor, and what is then selected goes. If nothing
+// is, Ctrl+Delete takes the character after the cursor and Ctrl+Backspace
+// nothing. All as in Qt's edits.
 void LineEdit::deleteToWordEdge(bool Forward) {
-    if (!hasSelectedText()) moveCursor(Forward ? nextWord(cursor_) : previousWord(cursor_), true);
-    removeSelection(Step::Other);
+    moveCursor(Forward ? nextWord(cursor_) : previousWord(cursor_), true);
+    if (Forward)
+        deleteCharacter();
+    else
+        removeSelectedText();
+    trimHistory();
 }
 
 qsizetype LineEdit::positionAt(QPoint Point, QTextLine::CursorPosition Mode) {
     ensureLayout();
     const qreal x = qreal(Point.x()) - lineRect().x() + scroll_;
-    const int at = layout_.lineAt(0).xToCursor(x, Mode);
+    const int at = layout_->lineAt(0).xToCursor(x, Mode);
     return clampTo(windowStart_ + at, text_.size());
 }
 
@@ -517,8 +952,9 @@ bool LineEdit::isAcceptableInput(const QKeyEvent* Event) const {
     const QChar c = typed.at(0);
     // Formatting characters (joiners, direction marks) may come with Ctrl+Shift.
     if (c.category() == QChar::Other_Format) return true;
-    // Ctrl and Ctrl+Shift are shortcuts; Ctrl+Alt is AltGr on some keyboards.
-    const Qt::KeyboardModifiers m = Event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl and Ctrl+Shift are shortcuts; Ctrl+Alt is AltGr on some keyboards,
+    // and Ctrl with a keypad character types it, as in Qt's own edits.
+    const Qt::KeyboardModifiers m = Event->modifiers();
     if (m == Qt::ControlModifier || m == (Qt::ShiftModifier | Qt::ControlModifier)) return false;
     if (c.isPrint() || c.category() == QChar::Other_PrivateUse) return true;
     return c.isHighSurrogate() && typed.size() > 1 && typed.at(1).isLowSurrogate();
@@ -539,34 +975,29 @@ bool LineEdit::handleKey(QKeyEvent* Event) {
         paste();
     } else if (is(K::Cut)) {
         cut();
-    } else if (is(K::DeleteEndOfLine)) {
-        if (!hasSelectedText()) moveCursor(text_.size(), true);
-        cut();
-    } else if (is(K::DeleteCompleteLine)) {
-        selectAll();
-        cut();
-    } else if (is(K::MoveToStartOfLine) || is(K::MoveToStartOfBlock) ||
-               is(K::MoveToStartOfDocument)) {
+    } else if (is(K::DeleteEndOfLine) || is(K::DeleteCompleteLine)) {
+        // From the cursor, or all of it, whatever was selected.
+        setSelection(is(K::DeleteEndOfLine) ? cursor_ : 0, text_.size());
+        copy();
+        deleteCharacter();
+        trimHistory();
+    } else if (is(K::MoveToStartOfLine) || is(K::MoveToStartOfBlock)) {
+        // (Ctrl+Home and Ctrl+End, a document's ends, are left to the window.)
         moveCursor(0, false);
-    } else if (is(K::MoveToEndOfLine) || is(K::MoveToEndOfBlock) || is(K::MoveToEndOfDocument)) {
+    } else if (is(K::MoveToEndOfLine) || is(K::MoveToEndOfBlock)) {
         moveCursor(text_.size(), false);
-    } else if (is(K::SelectStartOfLine) || is(K::SelectStartOfBlock) ||
-               is(K::SelectStartOfDocument)) {
+    } else if (is(K::SelectStartOfLine) || is(K::SelectStartOfBlock)) {
         moveCursor(0, true);
-    } else if (is(K::SelectEndOfLine) || is(K::SelectEndOfBlock) || is(K::SelectEndOfDocument)) {
+    } else if (is(K::SelectEndOfLine) || is(K::SelectEndOfBlock)) {
         moveCursor(text_.size(), true);
-    } else if (is(K::MoveToNextChar) || is(K::MoveToPreviousChar)) {
+    } else if (is(K::MoveToNextChar) || is(K::MoveToPreviousChar) || is(K::SelectNextChar) ||
+               is(K::SelectPreviousChar)) {
         // The arrow's way on the screen: in a right-to-left text, Right goes
-        // back in it, as in Qt's own edits.
-        const bool forward = is(K::MoveToNextChar) != rightToLeft();
-        if (hasSelectedText())
-            moveCursor(forward ? selectionEnd() : selectionStart(), false);
-        else
-            moveCursor(forward ? nextCursorPosition(cursor_) : previousCursorPosition(cursor_),
-                       false);
-    } else if (is(K::SelectNextChar) || is(K::SelectPreviousChar)) {
-        const bool forward = is(K::SelectNextChar) != rightToLeft();
-        moveCursor(forward ? nextCursorPosition(cursor_) : previousCursorPosition(cursor_), true);
+        // back in it. With a selection the cursor moves from where it is, as
+        // in Qt's own edits.
+        const bool forward = (is(K::MoveToNextChar) || is(K::SelectNextChar)) != rightToLeft();
+        const bool mark = is(K::SelectNextChar) || is(K::SelectPreviousChar);
+        moveCursor(forward ? nextCursorPosition(cursor_) : previousCursorPosition(cursor_), mark);
     } else if (is(K::MoveToNextWord) || is(K::MoveToPreviousWord) || is(K::SelectNextWord) ||
                is(K::SelectPreviousWord)) {
         const bool forward = (is(K::MoveToNextWord) || is(K::SelectNextWord)) != rightToLeft();
@@ -577,23 +1008,17 @@ bool LineEdit::handleKey(QKeyEvent* Event) {
     } else if (is(K::DeleteEndOfWord)) {
         deleteToWordEdge(true);
     } else if (is(K::Delete)) {
-        if (hasSelectedText())
-            removeSelection(Step::Other);
-        else
-            replace(cursor_, nextCursorPosition(cursor_) - cursor_, {}, Step::Delete);
-    } else if (Event->key() == Qt::Key_Backspace &&
-               !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (hasSelectedText()) {
-            removeSelection(Step::Other);
-        } else if (cursor_ > 0) {
-            // One code point, as Qt's edits do: a base keeps its accents but one.
-            const bool pair = cursor_ > 1 && text_.at(cursor_ - 1).isLowSurrogate() &&
-                              text_.at(cursor_ - 2).isHighSurrogate();
-            const qsizetype n = pair ? 2 : 1;
-            replace(cursor_ - n, n, {}, Step::Backspace);
-        }
+        deleteCharacter();
+        trimHistory();
+    } else if (Event->key() == Qt::Key_Backspace && (Event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl with more modifiers than the shortcut has still takes a word,
+        // and Backspace with any other modifiers a character, as in Qt's edits.
+        deleteToWordEdge(false);
+    } else if (Event->key() == Qt::Key_Backspace) {
+        backspace();
+        trimHistory();
     } else if (isAcceptableInput(Event)) {
-        replace(selectionStart(), selectionEnd() - selectionStart(), Event->text(), Step::Typing);
+        insert(Event->text());
     } else {
         return false;
     }
@@ -637,11 +1062,7 @@ bool LineEdit::event(QEvent* Event) {
                                  K::MoveToStartOfBlock,
                                  K::MoveToEndOfBlock,
                                  K::SelectStartOfBlock,
-                                 K::SelectEndOfBlock,
-                                 K::MoveToStartOfDocument,
-                                 K::MoveToEndOfDocument,
-                                 K::SelectStartOfDocument,
-                                 K::SelectEndOfDocument})
+                                 K::SelectEndOfBlock})
             if (key->matches(k)) {
                 key->accept();
                 return true;
@@ -683,15 +1104,39 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
     // Where the surrounding text given to input methods starts: a selection
     // they ask for is counted from there.
     const qsizetype surrounding = std::max<qsizetype>(cursor_ - kSurroundingReach, 0);
-    qsizetype from = cursor_, length = 0;
-    if (!commit.isEmpty() || Event->preeditString() != preedit_ || Event->replacementLength() > 0) {
-        from = selectionStart();
-        length = selectionEnd() - from;
+    const bool input =
+        !commit.isEmpty() || Event->preeditString() != preedit_ || Event->replacementLength() > 0;
+    // The old composition gives way to the new one, whatever comes.
+    preedit_.clear();
+    // Input replaces the selection first, as in Qt's edits; a replacement is
+    // then counted from where the cursor is. One that reaches outside the
+    // text is ignored: the commit goes in at the cursor.
+    beginBatch();
+    if (input) removeSelectedText();
+    const qsizetype start = Event->replacementStart(), length = Event->replacementLength();
+    qsizetype from = cursor_, count = 0, after = cursor_ + commit.size();
+    if (cursor_ + start >= 0 && cursor_ + start + length <= text_.size()) {
+        from = cursor_ + start;
+        count = length;
+        after = !commit.isEmpty() ? from + commit.size()
+                : start <= 0      ? cursor_ - std::min<qsizetype>(-start, length)
+                                  : cursor_;
     }
-    if (Event->replacementLength() > 0 || Event->replacementStart() != 0) {
-        from = clampTo(from + Event->replacementStart(), text_.size());
-        length = std::clamp<qsizetype>(Event->replacementLength(), 0, text_.size() - from);
+    if (!commit.isEmpty() || count > 0) {
+        // The replaced part is taken as a selection, so undo selects it again.
+        cursor_ = from;
+        anchor_ = from + count;
+        removeSelectedText();
+        cursor_ = anchor_ = from;
+        insertText(commit);
+        trimHistory();
+        if (cursor_ != after) {
+            cursor_ = anchor_ = clampTo(after, text_.size());
+            ensureCursorVisible();
+            updateMicroFocus();
+        }
     }
+    endBatch();
     preedit_ = Event->preeditString();
     preeditCursor_ = static_cast<int>(preedit_.size());
     preeditHidesCursor_ = false;
@@ -705,21 +1150,17 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* Event) {
             const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
             // Within the preedit text, whatever the input method says.
             const int size = static_cast<int>(preedit_.size());
-            const int start = std::clamp(a.start, 0, size);
-            const int count = std::clamp(a.length, 0, size - start);
-            if (format.isValid() && count > 0) preeditFormats_.append({start, count, format});
+            const int begin = std::clamp(a.start, 0, size);
+            const int n = std::clamp(a.length, 0, size - begin);
+            if (format.isValid() && n > 0) preeditFormats_.append({begin, n, format});
         } else if (a.type == QInputMethodEvent::Selection) {
             selectFrom = surrounding + a.start;
             selectLength = a.length;
         }
     }
-    if (!commit.isEmpty() || length > 0) {
-        replace(from, length, commit, Step::Typing);
-    } else {
-        invalidateLayout();
-        ensureCursorVisible();
-        update();
-    }
+    invalidateLayout();
+    ensureCursorVisible();
+    update();
     if (selectFrom >= 0 && preedit_.isEmpty()) setSelection(selectFrom, selectLength);
 }
 
@@ -769,29 +1210,106 @@ void LineEdit::mousePressEvent(QMouseEvent* Event) {
     const QPoint at = Event->position().toPoint();
     if (Event->button() == Qt::LeftButton && tripleClick_.isActive() &&
         (at - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
-        tripleClick_.stop();
+        // The timer goes on: a fourth click in time selects all again.
         selectAll();
         return;
     }
+    const qsizetype position = positionAt(at);
+    const bool mark = Event->modifiers() & Qt::ShiftModifier;
+    // A press in the selection may begin dragging it, as in Qt's edits with
+    // dragging enabled; a release without a drag then deselects.
+    if (Event->button() == Qt::LeftButton && !mark && hasSelectedText() &&
+        position >= selectionStart() && position < selectionEnd()) {
+        dragFrom_ = at;
+        dragPending_ = true;
+        return;
+    }
     selecting_ = Event->button() == Qt::LeftButton;
-    moveCursor(positionAt(at), Event->modifiers() & Qt::ShiftModifier);
+    moveCursor(position, mark);
 }
 
 void LineEdit::mouseMoveEvent(QMouseEvent* Event) {
+    if (dragPending_ && (Event->buttons() & Qt::LeftButton)) {
+        if ((Event->position().toPoint() - dragFrom_).manhattanLength() >
+            QApplication::startDragDistance())
+            dragSelection();
+        return;
+    }
     if (selecting_ && (Event->buttons() & Qt::LeftButton))
         moveCursor(positionAt(Event->position().toPoint()), true);
 }
 
+// The selected text goes along with the mouse; moved into another program
+// or widget, it leaves this edit.
+void LineEdit::dragSelection() {
+    dragPending_ = false;
+    auto* mime = new QMimeData;
+    mime->setText(selectedText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    if (action == Qt::MoveAction && drag->target() != this) {
+        removeSelectedText();
+        trimHistory();
+    }
+}
+
+// Text dragged over the edit shows where it would go with the cursor (the
+// drop caret), as in Qt's edits; dropped, it goes there.
+void LineEdit::dragEnterEvent(QDragEnterEvent* Event) { dragMoveEvent(Event); }
+
+void LineEdit::dragMoveEvent(QDragMoveEvent* Event) {
+    if (!Event->mimeData()->hasText()) return Event->ignore();
+    Event->acceptProposedAction();
+    moveCursor(positionAt(Event->position().toPoint()), false);
+    dropCaret_ = true;
+    update();
+}
+
+void LineEdit::dragLeaveEvent(QDragLeaveEvent*) {
+    dropCaret_ = false;
+    update();
+}
+
+void LineEdit::dropEvent(QDropEvent* Event) {
+    dropCaret_ = false;
+    const QString dropped = Event->mimeData()->text();
+    if (dropped.isNull()) {
+        Event->ignore();
+        update();
+        return;
+    }
+    if (Event->source() == this && Event->dropAction() == Qt::CopyAction) deselect();
+    const qsizetype at = positionAt(Event->position().toPoint());
+    const qsizetype oldStart = selectionStart(), oldEnd = selectionEnd();
+    moveCursor(at, false);
+    Event->acceptProposedAction();
+    insert(dropped);
+    // Moved within the edit, the text is selected where it now is.
+    if (Event->source() == this) {
+        const qsizetype n = dropped.size();
+        if (Event->dropAction() != Qt::MoveAction)
+            setSelection(at, n);
+        else if (at > oldStart && at <= oldEnd)
+            setSelection(oldStart, n);
+        else
+            setSelection(at > oldEnd ? at - n : at, n);
+    }
+}
+
 void LineEdit::mouseReleaseEvent(QMouseEvent* Event) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (Event->button() == Qt::LeftButton) {
+    if (Event->button() == Qt::LeftButton && dragPending_) {
+        dragPending_ = false;
+        deselect();
+    } else if (Event->button() == Qt::LeftButton) {
         selecting_ = false;
         copyToSelection();
     } else if (Event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
         // The X11 selection goes where the middle button was pressed.
         const QString selection = clipboard->text(QClipboard::Selection);
         deselect();
-        if (!selection.isEmpty()) replace(cursor_, 0, selection, Step::Other);
+        insert(selection);
     }
 }
 
@@ -799,7 +1317,7 @@ void LineEdit::mouseDoubleClickEvent(QMouseEvent* Event) {
     if (Event->button() != Qt::LeftButton) return;
     // A drag from here goes on selecting, from the word's start.
     selecting_ = true;
-    selectWordAt(positionAt(Event->position().toPoint(), QTextLine::CursorOnCharacter));
+    selectWordAt(positionAt(Event->position().toPoint()));
     tripleClickPoint_ = Event->position().toPoint();
     tripleClick_.start(QApplication::doubleClickInterval(), this);
 }
@@ -846,8 +1364,10 @@ void LineEdit::contextMenuEvent(QContextMenuEvent* Event) {
     add("Cu&t", QKeySequence::Cut, "edit-cut", hasSelectedText(), [this] { cut(); });
     add("&Copy", QKeySequence::Copy, "edit-copy", hasSelectedText(), [this] { copy(); });
     add("&Paste", QKeySequence::Paste, "edit-paste", clip && clip->hasText(), [this] { paste(); });
-    add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelectedText(),
-        [this] { removeSelection(Step::Other); });
+    add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelectedText(), [this] {
+        removeSelectedText();
+        trimHistory();
+    });
     menu->addSeparator();
     add("Select All", QKeySequence::SelectAll, "edit-select-all",
         !text_.isEmpty() && selectionEnd() - selectionStart() < text_.size(),
@@ -877,95 +1397,137 @@ QRect LineEdit::lineRect() const {
             r.width() - 2 * kHorizontalMargin, height};
 }
 
+qsizetype LineEdit::windowFor() const {
+    const QFontMetrics metrics = fontMetrics();
+    int narrowest = INT_MAX;
+    for (QChar c : QStringLiteral(" .il|'"))
+        narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
+    const qsizetype fits = lineRect().width() / std::max(narrowest, 1) + 1;
+    return std::clamp<qsizetype>(static_cast<qsizetype>(std::bit_ceil(
+                                     static_cast<quint64>(4 * std::max<qsizetype>(fits, 1)))),
+                                 kMinimumWindow, kWindowLength);
+}
+
 void LineEdit::ensureLayout() {
     qsizetype start = 0, length = text_.size();
-    if (text_.size() > kWindowLength) {
+    const qsizetype window = windowFor();
+    if (text_.size() > window) {
         // The window stays while the cursor is well inside it; else it is
         // laid out afresh with the cursor in its middle.
-        const qsizetype margin = kWindowLength / 4;
+        const qsizetype margin = window / 4;
         start = windowStart_;
         const qsizetype end = start + windowLength_;
-        const bool inside = windowLength_ >= kWindowLength - 1 && end <= text_.size() &&
-                            (start == 0 || cursor_ >= start + margin) &&
+        const bool inside = windowLength_ >= window - 1 && windowLength_ <= window + 1 &&
+                            end <= text_.size() && (start == 0 || cursor_ >= start + margin) &&
                             (end == text_.size() || cursor_ <= end - margin);
         if (!inside) {
-            start =
-                std::clamp<qsizetype>(cursor_ - kWindowLength / 2, 0, text_.size() - kWindowLength);
+            start = std::clamp<qsizetype>(cursor_ - window / 2, 0, text_.size() - window);
             // Not in the middle of a pair: the window starts after it...
             if (start > 0 && text_.at(start).isLowSurrogate()) ++start;
         }
-        length = std::min(kWindowLength, text_.size() - start);
+        length = std::min(window, text_.size() - start);
         // ...nor does it end in one.
         if (start + length < text_.size() && text_.at(start + length).isLowSurrogate()) ++length;
     }
     if (layoutValid_ && start == windowStart_ && length == windowLength_) return;
     const bool moved = start != windowStart_;
     const qreal shownAt = cursorScreenX_;
+    const qsizetype shownCursor = shownCursor_;
+    // The window laid out now is kept as the spare (a composition's is not,
+    // which is laid out with it); the spare, if it is the one wanted, serves.
+    const bool keep = layoutValid_ && preedit_.isEmpty();
+    const bool reuse =
+        keep && spareValid_ && spare_ && start == spareStart_ && length == spareLength_;
+    if (keep) {
+        std::unique_ptr<QTextLayout> previous = std::move(layout_);
+        layout_ = spare_ ? std::move(spare_) : newLayout();
+        spare_ = std::move(previous);
+        spareStart_ = windowStart_;
+        spareLength_ = windowLength_;
+        spareValid_ = true;
+    }
     windowStart_ = start;
     windowLength_ = length;
-    // What cannot be drawn on one line is drawn as a space, as Qt's edits do.
+    if (reuse) {
+        layoutValid_ = true;
+        if (moved) keepLineInPlace(shownAt, shownCursor);
+        return;
+    }
+    // What cannot be drawn on one line is drawn as a space, as Qt's edits do;
+    // a tab goes to the next tab stop, as there.
     QString shown = text_.mid(start, length);
     for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-            c == QChar::ObjectReplacementCharacter)
+        if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
             c = QChar(u' ');
-    layout_.setText(shown);
-    layout_.setFont(font());
+    layout_->setText(shown);
+    layout_->setFont(font());
     const qsizetype preeditAt = cursor_ - start;
     const bool preedit = !preedit_.isEmpty() && preeditAt >= 0 && preeditAt <= length;
-    layout_.setPreeditArea(preedit ? static_cast<int>(preeditAt) : -1,
-                           preedit ? preedit_ : QString());
+    layout_->setPreeditArea(preedit ? static_cast<int>(preeditAt) : -1,
+                            preedit ? preedit_ : QString());
     QList<QTextLayout::FormatRange> formats;
     if (preedit)
         for (QTextLayout::FormatRange f : preeditFormats_) {
             f.start += static_cast<int>(preeditAt);
             formats.append(f);
         }
-    layout_.setFormats(formats);
-    layout_.beginLayout();
-    layout_.createLine();
-    layout_.endLayout();
+    layout_->setFormats(formats);
+    layout_->beginLayout();
+    layout_->createLine();
+    layout_->endLayout();
     layoutValid_ = true;
-    // The cursor stays where it was on the screen when the window moves.
-    if (moved) scroll_ = qRound(cursorX()) - shownAt;
+    if (moved) keepLineInPlace(shownAt, shownCursor);
+}
+
+// The line stays where it was on the screen when the window moves, as if
+// all of the text were laid out: the character where the cursor was shown
+// (at ShownAt) is shown there still. Out of the new window, it was far away:
+// the cursor comes in at the edge on its side, as Qt's edits scroll.
+void LineEdit::keepLineInPlace(qreal ShownAt, qsizetype ShownCursor) {
+    const qsizetype at = ShownCursor - windowStart_;
+    const QTextLine line = layout_->lineAt(0);
+    if (at >= 0 && at <= windowLength_)
+        scroll_ = qRound(line.cursorToX(static_cast<int>(at))) - ShownAt;
+    else
+        scroll_ = qRound(cursorX()) + (ShownCursor < cursor_ ? -lineRect().width() : 1);
 }
 
 qreal LineEdit::cursorX() {
     ensureLayout();
     const qsizetype at = cursor_ - windowStart_;
-    return layout_.lineAt(0).cursorToX(
+    return layout_->lineAt(0).cursorToX(
         static_cast<int>(at + (preedit_.isEmpty() ? 0 : preeditCursor_)));
 }
 
+// Scrolls as Qt's line edits scroll when they paint: a text that fits stands
+// at the side it begins from (its first strong character's direction),
+// else the line scrolls just enough to show the cursor, and no room is left
+// after the text's end. Whole pixels.
 void LineEdit::ensureCursorVisible() {
     ensureLayout();
     const int width = lineRect().width();
-    // Whole pixels, as Qt's own edits scroll.
     const qreal x = qRound(cursorX());
-    const qreal used = qRound(layout_.lineAt(0).naturalTextWidth()) + 1;
+    const qreal used = qRound(layout_->lineAt(0).naturalTextWidth()) + 1;
     const bool reachesEnd = windowStart_ + windowLength_ == text_.size();
-    if (windowStart_ == 0 && reachesEnd && used <= width) {
-        // A text that fits stands at the side it starts from.
-        scroll_ = rightToLeft() ? used - width : 0;
-        cursorScreenX_ = x - scroll_;
-        return;
-    }
-    if (x - scroll_ >= width)
+    if (windowStart_ == 0 && reachesEnd && used <= width)
+        scroll_ = rightToLeft() ? used - width + 1 : 0;
+    else if (x - scroll_ >= width)
         scroll_ = x - width + 1;
-    else if (x - scroll_ < 0)
+    else if (x - scroll_ < 0 && scroll_ < used)
         scroll_ = x;
-    // No room left empty after the text's end while there is text before; the
-    // end then stands where typing there would have scrolled it.
-    if (reachesEnd && used - scroll_ < width) scroll_ = used - width;
-    scroll_ = std::max<qreal>(scroll_, 0);
+    else if (reachesEnd && used - scroll_ < width)
+        scroll_ = used - width + 1;
     cursorScreenX_ = x - scroll_;
+    shownCursor_ = cursor_;
 }
 
 QRect LineEdit::cursorRect() const {
     auto* self = const_cast<LineEdit*>(this);
     const QRect line = lineRect();
     const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    const int x = qRound(self->cursorX() - scroll_) + line.x();
+    // In whole pixels, as Qt's edits place it.
+    const int x = qRound(self->cursorX()) - qRound(scroll_) + line.x();
     return {x - width, line.y(), 2 * width + 1, line.height() + 1};
 }
 
@@ -978,7 +1540,7 @@ void LineEdit::paintEvent(QPaintEvent*) {
     painter.setClipRect(contents);
     ensureLayout();
     const QRect line = lineRect();
-    const QTextLine textLine = layout_.lineAt(0);
+    const QTextLine textLine = layout_->lineAt(0);
     const QPointF topLeft(line.x() - scroll_,
                           line.y() - (qRound(textLine.ascent()) - fontMetrics().ascent()));
     const QPalette& colours = palette();
@@ -994,12 +1556,12 @@ void LineEdit::paintEvent(QPaintEvent*) {
         selections.append(range);
     }
     painter.setPen(colours.color(QPalette::Text));
-    layout_.draw(&painter, topLeft, selections, contents);
+    layout_->draw(&painter, topLeft, selections, contents);
     const bool cursorWithSelection =
         style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this);
-    if (cursorShown_ && hasFocus() && !preeditHidesCursor_ &&
+    if (((cursorShown_ && hasFocus()) || dropCaret_) && !preeditHidesCursor_ &&
         (!hasSelectedText() || cursorWithSelection))
-        layout_.drawCursor(
+        layout_->drawCursor(
             &painter, topLeft,
             static_cast<int>(cursor_ - windowStart_ + (preedit_.isEmpty() ? 0 : preeditCursor_)),
             style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));

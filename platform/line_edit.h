@@ -12,12 +12,15 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
+#include <QTemporaryFile>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAccessibleInterface;
 class QStyleOptionFrame;
@@ -27,6 +30,53 @@ namespace platform {
 // Assistive technology's view of a line edit: editable text. A factory for
 // QAccessible, installed by the application object.
 QAccessibleInterface* AccessibleLineEdit(const QString& ClassName, QObject* Object);
+
+// Where a text's words break for keys and double clicks (a space or one of
+// the punctuation marks that part words, as Qt's line edits judge them), one
+// bit a character, and above that levels of one bit for each 64 below telling
+// whether any is set: the next break past a run of any length is found in a
+// few steps a level. Kept in step with each change, at a cost of about one
+// bit a character.
+class WordBreaks {
+  public:
+    // Text is the text after its Removed characters at Position gave way to
+    // Inserted ones.
+    void replace(const QString& Text, qsizetype Position, qsizetype Removed, qsizetype Inserted);
+    // The first break at or after From, or Size if none.
+    qsizetype next(qsizetype From, qsizetype Size) const;
+    // The last break before From, or -1 if none.
+    qsizetype previous(qsizetype From) const;
+
+  private:
+    qsizetype nextAt(size_t Level, qsizetype From) const;
+    qsizetype previousAt(size_t Level, qsizetype From) const;
+    std::vector<std::vector<quint64>> levels_;  // [0]: a bit a character
+};
+
+// The characters of one entry of an edit's undo history: in memory, or when
+// there are many, in a temporary file in the user's cache, so that a long
+// text typed over costs no memory while its step waits to be undone. (If the
+// file cannot be written they stay in memory.)
+class HistoryText {
+  public:
+    HistoryText() = default;
+    HistoryText(QString Text);  // NOLINT: made from a string wherever one is given
+    qsizetype size() const { return size_; }
+    // The characters, read back if they were put away.
+    QString text() const;
+    // Appends or prepends, for an entry kept in memory only.
+    bool inMemory() const { return !file_; }
+    void append(const QString& More);
+    void prepend(const QString& More);
+
+    // At least this many characters are put away.
+    static constexpr qsizetype kPutAway = 1 << 20;
+
+  private:
+    QString text_;
+    std::shared_ptr<QTemporaryFile> file_;
+    qsizetype size_ = 0;
+};
 
 class LineEdit final : public QWidget {
   public:
@@ -55,15 +105,20 @@ class LineEdit final : public QWidget {
     void paste();
     void undo();
     void redo();
-    bool isUndoAvailable() const { return !undo_.empty(); }
-    bool isRedoAvailable() const { return !redo_.empty(); }
+    bool isUndoAvailable() const { return undoState_ > 0; }
+    bool isRedoAvailable() const { return undoState_ < history_.size(); }
 
     // Called after every change of the text, however it is made.
     std::function<void()> onTextChanged;
 
-    // The text laid out at once: all of a text up to this long, else this
-    // many characters around the cursor.
+    // The text laid out at once: all of a short text, else a window around
+    // the cursor four times as long as the line can show of the font's
+    // narrowest characters, but at least kMinimumWindow and at most
+    // kWindowLength characters. So a jump in a long text costs what the
+    // field shows, not what it holds.
     static constexpr qsizetype kWindowLength = 4096;
+    static constexpr qsizetype kMinimumWindow = 512;
+    qsizetype windowFor() const;
     // The undo history keeps at most this many characters, or as many as the
     // text holds if it holds more; the oldest steps go first. So a long text
     // replaced by a short one leaves no long step behind, while ordinary
@@ -89,6 +144,10 @@ class LineEdit final : public QWidget {
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dragLeaveEvent(QDragLeaveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
@@ -99,19 +158,40 @@ class LineEdit final : public QWidget {
   private:
     friend class LineEditAccessible;
 
-    // One undone or redone change: at Position, Removed gave way to Inserted.
-    struct Step {
-        enum Kind { Other, Typing, Backspace, Delete } kind;
-        qsizetype position;
-        QString removed, inserted;
-        qsizetype cursorBefore, anchorBefore;
+    // One entry of the undo history, kept as Qt's line edits keep theirs, so
+    // that undo takes the same steps and leaves the same selection: runs of
+    // characters inserted, removed by Backspace or Delete or with a selection,
+    // the selection a removal took, and separators where the cursor moved.
+    // An undo or redo takes entries until one of another kind would begin a
+    // new step (see undoStopsAt and redoStopsAt).
+    struct Command {
+        enum Type {
+            Separator,
+            Insert,
+            Remove,
+            Delete,
+            RemoveSelection,
+            DeleteSelection,
+            SetSelection
+        } type;
+        qsizetype position;  // of the text; of the cursor for the last two
+        HistoryText text;
+        qsizetype selectionStart = 0, selectionEnd = 0;
     };
 
     // The one way the text changes: Length characters at Position give way to
-    // Value. Records the step unless it comes from the history itself.
-    void replace(qsizetype Position, qsizetype Length, const QString& Value, Step::Kind Kind,
-                 bool Record = true);
-    void removeSelection(Step::Kind Kind);
+    // Value; the cursor goes after it. Returns what was removed.
+    QString replace(qsizetype Position, qsizetype Length, const QString& Value);
+    // Edits as Qt's line edits make them, each recorded in the history.
+    void insertText(const QString& Value);
+    void removeSelectedText();
+    void deleteCharacter();
+    void backspace();
+    void addCommand(Command Entry);
+    void separate() { separator_ = true; }
+    bool undoStopsAt(size_t State) const;
+    bool redoStopsAt(size_t State) const;
+    void dropHistory(size_t From, size_t To);
     void trimHistory();
     void changed(qsizetype Position, const QString& Removed, const QString& Inserted);
 
@@ -121,8 +201,11 @@ class LineEdit final : public QWidget {
     void select(qsizetype Anchor, qsizetype Cursor);
     qsizetype nextCursorPosition(qsizetype From) const;
     qsizetype previousCursorPosition(qsizetype From) const;
+    qsizetype graphemeBoundary(qsizetype From, bool Forward) const;
     qsizetype wordBoundary(qsizetype From, bool Forward,
                            QTextBoundaryFinder::BoundaryReasons Wanted) const;
+    qsizetype wordRunEnd(qsizetype From) const;
+    qsizetype wordRunStart(qsizetype From) const;
     qsizetype nextWord(qsizetype From) const;
     qsizetype previousWord(qsizetype From) const;
     void selectWordAt(qsizetype Position);
@@ -139,7 +222,7 @@ class LineEdit final : public QWidget {
     QRect contentsRectForText() const;
     // Lays out the window around the cursor afresh where needed.
     void ensureLayout();
-    void invalidateLayout() { layoutValid_ = false; }
+    void invalidateLayout() { layoutValid_ = spareValid_ = false; }
     qreal cursorX();
     void ensureCursorVisible();
     void restartBlink();
@@ -148,6 +231,8 @@ class LineEdit final : public QWidget {
     void notifyAccessibleCursor();
 
     QString text_;
+    WordBreaks breaks_;
+    bool rightToLeft_ = false;  // the text's direction, from its start
     qsizetype cursor_ = 0, anchor_ = 0;
     QString preedit_;
     int preeditCursor_ = 0;
@@ -156,19 +241,43 @@ class LineEdit final : public QWidget {
 
     // The laid-out window [windowStart_, windowStart_ + windowLength_) of the
     // text, and how far the line is scrolled in it, in pixels.
-    QTextLayout layout_;
+    std::unique_ptr<QTextLayout> layout_;
+    // The window laid out before, kept while the text stays as it is: a jump
+    // back there (Ctrl+Home, then Ctrl+End) lays nothing out.
+    std::unique_ptr<QTextLayout> spare_;
+    qsizetype spareStart_ = 0, spareLength_ = 0;
+    bool spareValid_ = false;
+    std::unique_ptr<QTextLayout> newLayout() const;
+    void keepLineInPlace(qreal ShownAt, qsizetype ShownCursor);
     bool layoutValid_ = false;
     qsizetype windowStart_ = 0, windowLength_ = 0;
     qreal scroll_ = 0;
-    qreal cursorScreenX_ = 0;  // the cursor's x on the line, kept when the window moves
+    // Where the cursor was last shown (its x on the line, and its place in
+    // the text), kept when the window moves.
+    qreal cursorScreenX_ = 0;
+    qsizetype shownCursor_ = 0;
 
-    std::deque<Step> undo_, redo_;
+    // The history and how much of it is done: entries from undoState_ on are
+    // undone ones, to be redone.
+    std::deque<Command> history_;
+    size_t undoState_ = 0;
     qsizetype historyLength_ = 0;
-    bool mergeable_ = false;
+    bool separator_ = false;  // the next entry begins a new step
+    // Within an edit of more than one part (an undo, typing over a
+    // selection): the text's change is told once, at its end.
+    int batch_ = 0;
+    bool batchChanged_ = false;
+    void beginBatch() { ++batch_; }
+    void endBatch();
 
     QBasicTimer blink_;
     bool cursorShown_ = false;
     bool selecting_ = false;
+    // A press in the selection, which a move makes a drag; the drop caret.
+    void dragSelection();
+    QPoint dragFrom_;
+    bool dragPending_ = false;
+    bool dropCaret_ = false;
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
 };

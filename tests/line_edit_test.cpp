@@ -12,9 +12,11 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -98,9 +100,10 @@ TEST_F(LineEditTest, TypingSelectionAndTheClipboard) {
     QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(edit.selectedText(), "34");
-    QTest::keyClick(&edit, Qt::Key_Left);  // to the selection's start
-    EXPECT_EQ(edit.cursorPosition(), 3);
+    QTest::keyClick(&edit, Qt::Key_Left);  // on from the cursor, as in Qt's edits
+    EXPECT_EQ(edit.cursorPosition(), 2);
     EXPECT_FALSE(edit.hasSelectedText());
+    QTest::keyClick(&edit, Qt::Key_Right);
     QTest::keyClick(&edit, Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), "12 ");
@@ -117,7 +120,8 @@ TEST_F(LineEditTest, TypingSelectionAndTheClipboard) {
 }
 
 // Undo steps: typed characters join one step, a cursor move ends it. The
-// history holds at most as many characters as the text, or the floor.
+// history holds at most as many characters as the text, or the floor, but
+// for the step last made, which always stays, however long.
 TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
     start("", 0);
     QTest::keyClicks(&edit, "12");
@@ -137,7 +141,12 @@ TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
     struct Case {
         qsizetype length;
         bool undoable;
-    } cases[] = {{100, true}, {floor - 1, true}, {floor, false}, {4 * floor, false}};
+    } cases[] = {{100, true},
+                 {floor - 1, true},
+                 {floor, true},
+                 {4 * floor, true},
+                 // Put away in a file while it waits, and read back.
+                 {platform::HistoryText::kPutAway + 1, true}};
     for (const Case& c : cases) {
         start("", 0);
         QApplication::clipboard()->setText(QString(c.length, QChar(u'0')));
@@ -147,11 +156,29 @@ TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
         QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&edit, Qt::Key_7);
         EXPECT_EQ(edit.text(), "7");
-        EXPECT_LE(edit.historyLength(), std::max(floor, edit.text().size())) << c.length;
+        // The paste's step has gone if the two together outgrow the bound
+        // (each entry counts one besides its characters).
+        EXPECT_LE(edit.historyLength(), std::max(floor, c.length + 1) + 4) << c.length;
         EXPECT_EQ(edit.isUndoAvailable(), c.undoable) << c.length;
         QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(edit.text().size(), c.undoable ? c.length : 1) << c.length;
+        // And what was undone can be redone, though the text is short again.
+        QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(edit.text(), "7") << c.length;
+        QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit.text().size(), c.length) << c.length;
     }
+    // Many long steps: the oldest go, the history stays bounded, and the
+    // last one is still undone whole.
+    start("", 0);
+    for (int i = 0; i < 5; ++i) {
+        QApplication::clipboard()->setText(QString(floor, QChar(u'1' + i)));
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_LE(edit.historyLength(), 2 * floor + 4);
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QString(floor, QChar(u'4')));
 }
 
 // Only a window of a long text is laid out: what it shows must be what the
@@ -271,6 +298,11 @@ TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
          Qt::ControlModifier, 256},
         {"x" + QString(5000, u' ') + "y", 0, Qt::Key_Right, Qt::ControlModifier, 5001},
         {"x" + QString(5000, u' ') + "y", 5002, Qt::Key_Left, Qt::ControlModifier, 5001},
+        // Words longer than the levels of the breaks' index reach in one step.
+        {"a," + QString(300'000, u'7') + " b", 2, Qt::Key_Right, Qt::ControlModifier, 300'003},
+        {"a," + QString(300'000, u'7') + " b", 300'002, Qt::Key_Left, Qt::ControlModifier, 2},
+        {QString(300'000, u'7') + ".", 300'000, Qt::Key_Left, Qt::ControlModifier, 0},
+        {"." + QString(300'000, u'7'), 1, Qt::Key_Right, Qt::ControlModifier, 300'001},
         {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Right, Qt::NoModifier, 0},
         {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Left, Qt::NoModifier, 1},
         {QString::fromUtf16(u"שלום עולם"), 0, Qt::Key_Left, Qt::ControlModifier, 5},
@@ -281,6 +313,16 @@ TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
         EXPECT_EQ(edit.cursorPosition(), c.cursor)
             << c.text.left(12).toStdString() << " from " << c.from;
     }
+    // A break typed into a long run, then taken out again, is found at once.
+    start(QString(300'000, u'7'), 150'000);
+    QTest::keyClick(&edit, Qt::Key_Space);
+    edit.setCursorPosition(300'001);
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(edit.cursorPosition(), 150'001);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    edit.setCursorPosition(300'000);
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(edit.cursorPosition(), 0);
     // Ctrl+Backspace takes one word, however far the one before it lies.
     start("foo" + QString(253, u' ') + "bar", 259);
     QTest::keyClick(&edit, Qt::Key_Backspace, Qt::ControlModifier);
@@ -294,6 +336,42 @@ TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
 
 // A selection made by any means is shown and told at once, the cursor where
 // it was or not.
+// Text dragged in from elsewhere: while it is over the edit, unfocused, the
+// cursor is drawn where it would go (the drop caret); dropped, it goes there
+// as one undoable step, as in Qt's edits.
+TEST_F(LineEditTest, TextDraggedInShowsWhereItGoesAndIsDropped) {
+    start("abc def", 7);
+    edit.clearFocus();
+    ASSERT_FALSE(edit.hasFocus());
+    const QImage before = edit.grab().toImage();
+    QMimeData mime;
+    mime.setText("xyz");
+    const QPoint at(edit.lineRect().x() + 1, edit.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    const QImage over = edit.grab().toImage();
+    const int x = edit.cursorRect().center().x();
+    int changed = 0;
+    for (int y = edit.lineRect().top(); y <= edit.lineRect().bottom(); ++y)
+        if (over.pixel(x, y) != before.pixel(x, y)) ++changed;
+    EXPECT_GT(changed, edit.lineRect().height() / 2) << "no drop caret at x " << x;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(edit.text(), "xyzabc def");
+    EXPECT_EQ(changes, 1);
+    edit.undo();
+    EXPECT_EQ(edit.text(), "abc def");
+    // Something that is not text is refused.
+    QMimeData image;
+    image.setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QDragEnterEvent refused(at, Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
 TEST_F(LineEditTest, ASelectionIsShownWhereverTheCursorIs) {
     start("hello world", 11);
     test_support::PaintCounter paints(&edit);

@@ -118,20 +118,23 @@ TEST_F(LongTextTest, EditingCopyingAndUndoWork) {
     EXPECT_EQ(StepX, 4);
 }
 
-// Ten megabytes pasted and typed over by a digit, three times: nothing of
-// them stays in the edit's history.
-TEST_F(LongTextTest, ReplacedLongTextsLeaveNoHistoryBehind) {
+// Ten megabytes pasted and typed over by a digit, three times. A long text typed over stays
+// undoable (the step just made always stays), but the history holds no more than that one step: it
+// does not pile up.
+TEST_F(LongTextTest, ReplacedLongTextsLeaveOnlyTheLastStepBehind) {
     auto* first = edit(form->LabeledEdit1);
+    const qsizetype length = 10 * 1024 * 1024;
     for (int round = 0; round < 3; ++round) {
-        paste(form->LabeledEdit1, QString(10 * 1024 * 1024, QChar('0')));
+        paste(form->LabeledEdit1, QString(length, QChar('0' + round)));
         QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(first, Qt::Key_1);
         EXPECT_EQ(first->text(), "1");
         EXPECT_EQ(StepX, 1);
-        EXPECT_LE(first->historyLength(), platform::LineEdit::kHistoryFloor) << round;
+        // (Each entry counts one besides its characters.)
+        EXPECT_LE(first->historyLength(), length + 1 + 4) << round;
     }
     QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(first->text(), "1");
+    EXPECT_EQ(first->text(), QString(length, QChar('2')));
 }
 
 }  // namespace

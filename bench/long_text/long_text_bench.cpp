@@ -5,17 +5,23 @@
 // moving at 5 ms while keys go to the edit every 20 ms (End, Home, a digit,
 // Backspace); then types one digit over the whole text, and pastes and
 // replaces it twice more. Prints paste time, keys and ticks, resident and
-// peak memory, and what stays resident after the replacements.
+// peak memory, and what stays resident after the replacements. Last, what
+// word moves cost in one run of digits of 1 k characters and of the size
+// measured: Ctrl+Left and Ctrl+Right across all of it, and a double click
+// selecting all of it, each with the paint after it (median of 21).
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/line_edit.h"
@@ -29,6 +35,49 @@ long statusKb(const char* field) {
     while (std::getline(status, line))
         if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
     return -1;
+}
+
+// The median time of Event, in milliseconds, with the events it leaves.
+template <class Event>
+double medianMs(Event&& Run) {
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        Run();
+        QApplication::processEvents();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::nth_element(times.begin(), times.begin() + 10, times.end());
+    return times[10];
+}
+
+// Word moves in an edit of the form's size holding one run of Length digits.
+std::pair<double, double> wordMoves(qsizetype Length) {
+    platform::LineEdit edit;
+    edit.resize(Form1->LabeledEdit1->Widget()->size());
+    edit.show();
+    edit.setText(QString(Length, QChar('7')));
+    QApplication::processEvents();
+    bool left = true;
+    const double arrows = medianMs([&] {
+        const Qt::Key key = left ? Qt::Key_Left : Qt::Key_Right;
+        left = !left;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+        QApplication::sendEvent(&edit, &press);
+        QApplication::sendEvent(&edit, &release);
+    });
+    const QPointF at = edit.cursorRect().center();
+    const double click = medianMs([&] {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, edit.mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &dbl);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, edit.mapToGlobal(at), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &up);
+    });
+    return {arrows, click};
 }
 
 }  // namespace
@@ -112,6 +161,13 @@ int main(int argc, char* argv[]) {
                 static_cast<double>(ticks) * 3.0 / seconds, rssBefore / 1024, rssLong / 1024,
                 peakLong / 1024, rssReplaced / 1024, statusKb("VmRSS:") / 1024,
                 statusKb("VmHWM:") / 1024);
+            std::fflush(stdout);
+            const auto [shortArrows, shortClick] = wordMoves(1000);
+            const auto [longArrows, longClick] = wordMoves(size);
+            std::printf(
+                "word moves in one run of digits: 1 k chars: Ctrl+arrow %.3f ms, double click "
+                "%.3f ms; %.1f M chars: Ctrl+arrow %.3f ms, double click %.3f ms\n",
+                shortArrows, shortClick, static_cast<double>(size) / 1e6, longArrows, longClick);
             std::fflush(stdout);
             QApplication::quit();
         });
