@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -22,7 +21,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
@@ -433,47 +431,9 @@ void LineEdit::backspace() {
     replace(cursor_ - n, n, {});
 }
 
-HistoryText::HistoryText(QString Text) : size_(Text.size()) {
-    if (size_ >= kPutAway) {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        QDir().mkpath(dir);
-        auto file = std::make_shared<QTemporaryFile>(dir + QStringLiteral("/undo-XXXXXX"));
-        const qint64 bytes = static_cast<qint64>(size_) * 2;
-        if (file->open() &&
-            file->write(reinterpret_cast<const char*>(Text.constData()), bytes) == bytes &&
-            file->flush()) {
-            file_ = std::move(file);
-            return;
-        }
-    }
-    text_ = std::move(Text);
-}
-
-QString HistoryText::text() const {
-    if (!file_) return text_;
-    QString read(size_, Qt::Uninitialized);
-    const qint64 bytes = static_cast<qint64>(size_) * 2;
-    if (!file_->seek(0) || file_->read(reinterpret_cast<char*>(read.data()), bytes) != bytes) {
-        qWarning("line edit: an undo step's text could not be read back from %s",
-                 qPrintable(file_->fileName()));
-        return {};
-    }
-    return read;
-}
-
-void HistoryText::append(const QString& More) {
-    text_ += More;
-    size_ = text_.size();
-}
-
-void HistoryText::prepend(const QString& More) {
-    text_.prepend(More);
-    size_ = text_.size();
-}
-
 namespace {
 
-qsizetype cost(const HistoryText& Text) { return Text.size() + 1; }
+qsizetype cost(const QString& Text) { return Text.size() + 1; }
 
 }  // namespace
 
@@ -500,8 +460,7 @@ void LineEdit::addCommand(Command Entry) {
         historyLength_ += cost({});
     }
     separator_ = false;
-    if (!history_.empty() && history_.back().type == Entry.type &&
-        history_.back().text.inMemory() && Entry.text.inMemory()) {
+    if (!history_.empty() && history_.back().type == Entry.type) {
         Command& last = history_.back();
         const bool joins =
             (Entry.type == Command::Insert && Entry.position == last.position + last.text.size()) ||
@@ -511,10 +470,10 @@ void LineEdit::addCommand(Command Entry) {
         if (joins) {
             historyLength_ += Entry.text.size();
             if (Entry.type == Command::Remove) {
-                last.text.prepend(Entry.text.text());
+                last.text.prepend(Entry.text);
                 last.position = Entry.position;
             } else {
-                last.text.append(Entry.text.text());
+                last.text += Entry.text;
             }
             return;
         }
@@ -562,12 +521,12 @@ void LineEdit::undo() {
                 break;
             case Command::Remove:
             case Command::RemoveSelection:
-                replace(c.position, 0, c.text.text());
+                replace(c.position, 0, c.text);
                 cursor = c.position + c.text.size();
                 break;
             case Command::Delete:
             case Command::DeleteSelection:
-                replace(c.position, 0, c.text.text());
+                replace(c.position, 0, c.text);
                 cursor = c.position;
                 break;
         }
@@ -591,7 +550,7 @@ void LineEdit::redo() {
         const Command& c = history_[undoState_++];
         switch (c.type) {
             case Command::Insert:
-                replace(c.position, 0, c.text.text());
+                replace(c.position, 0, c.text);
                 cursor = c.position + c.text.size();
                 from = to = 0;
                 break;

@@ -12,14 +12,12 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
-#include <QTemporaryFile>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class QAccessibleInterface;
@@ -51,31 +49,6 @@ class WordBreaks {
     qsizetype nextAt(size_t Level, qsizetype From) const;
     qsizetype previousAt(size_t Level, qsizetype From) const;
     std::vector<std::vector<quint64>> levels_;  // [0]: a bit a character
-};
-
-// The characters of one entry of an edit's undo history: in memory, or when
-// there are many, in a temporary file in the user's cache, so that a long
-// text typed over costs no memory while its step waits to be undone. (If the
-// file cannot be written they stay in memory.)
-class HistoryText {
-  public:
-    HistoryText() = default;
-    HistoryText(QString Text);  // NOLINT: made from a string wherever one is given
-    qsizetype size() const { return size_; }
-    // The characters, read back if they were put away.
-    QString text() const;
-    // Appends or prepends, for an entry kept in memory only.
-    bool inMemory() const { return !file_; }
-    void append(const QString& More);
-    void prepend(const QString& More);
-
-    // At least this many characters are put away.
-    static constexpr qsizetype kPutAway = 1 << 20;
-
-  private:
-    QString text_;
-    std::shared_ptr<QTemporaryFile> file_;
-    qsizetype size_ = 0;
 };
 
 class LineEdit final : public QWidget {
@@ -175,7 +148,7 @@ class LineEdit final : public QWidget {
             SetSelection
         } type;
         qsizetype position;  // of the text; of the cursor for the last two
-        HistoryText text;
+        QString text;
         qsizetype selectionStart = 0, selectionEnd = 0;
     };
 

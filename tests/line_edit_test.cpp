@@ -141,12 +141,7 @@ TEST_F(LineEditTest, TheUndoHistoryCostsWhatTheTextCosts) {
     struct Case {
         qsizetype length;
         bool undoable;
-    } cases[] = {{100, true},
-                 {floor - 1, true},
-                 {floor, true},
-                 {4 * floor, true},
-                 // Put away in a file while it waits, and read back.
-                 {platform::HistoryText::kPutAway + 1, true}};
+    } cases[] = {{100, true}, {floor - 1, true}, {floor, true}, {4 * floor, true}};
     for (const Case& c : cases) {
         start("", 0);
         QApplication::clipboard()->setText(QString(c.length, QChar(u'0')));
