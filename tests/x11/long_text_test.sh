@@ -6,7 +6,8 @@
 # whole text, paste it at its end, 21 times over from five zeros) and end it
 # with a digit: the whole text is read, so the circle moves by it. A second
 # window then pastes it from the first through the X clipboard, and the user
-# types one digit over all of it: what the text cost is given back.
+# types one digit over all of it: what the text cost is given back, but for
+# the undo step that can still bring it back.
 source "$(dirname "$0")/xsession.sh"
 program=$1
 
@@ -68,9 +69,10 @@ xs_wait_until 30 moves "$other" second || fail "the second window's circle does 
 peak=$(kb "$second" VmHWM)
 [ -z "$measured" ] || [ "$peak" -lt $((before2 + 10 * text_kb)) ] ||
     fail "a paste of $text_kb kB took resident memory from $before2 to a peak of $peak kB"
-# Typed over: the text, its history and the X selection of it all let go.
+# Typed over: the text and the X selection of it let go; what stays is the
+# one undo step that gives the text back (its UTF-16, twice its size).
 xdotool key --clearmodifiers ctrl+a 1
-given_back() { [ -z "$measured" ] || [ "$(kb "$second" VmRSS)" -lt $((before2 + 10240)) ]; }
+given_back() { [ -z "$measured" ] || [ "$(kb "$second" VmRSS)" -lt $((before2 + 2 * text_kb + 10240)) ]; }
 xs_wait_until 10 given_back ||
     fail "after the text gave way to one digit, resident memory stayed at $(kb "$second" VmRSS) kB (from $before2)"
 echo "second window: pasted (peak $((peak / 1024)) MB from $((before2 / 1024))), typed over, back to $(($(kb "$second" VmRSS) / 1024)) MB"
