@@ -79,6 +79,11 @@ void printLine(const char* Text) {
 bool fromWindowSystem(const QMessageLogContext& context, const QString& text) {
     const char* category = context.category;
     if (category && std::strncmp(category, "qt.qpa", 6) == 0) return true;
+    // A platform plugin that could not be loaded (out of address space, say):
+    // Qt 6.8 then names a missing library for the xcb plugin, which is not why.
+    if (category && std::strcmp(category, "qt.core.plugin.loader") == 0 &&
+        text.contains(QLatin1String("/platforms/")))
+        return true;
     return text.startsWith(QLatin1String("Failed to create wl_display"));
 }
 

@@ -888,6 +888,15 @@ bool LineEdit::rightToLeft() const { return rightToLeft_; }
 // is, Ctrl+Delete takes the character after the cursor and Ctrl+Backspace
 // nothing. All as in Qt's edits.
 void LineEdit::deleteToWordEdge(bool Forward) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8's edits (Debian 13) delete a selection alone at Ctrl+Backspace;
+    // Qt 6.4's first take it on to the word's start, and so does this one there.
+    if (!Forward && hasSelectedText()) {
+        removeSelectedText();
+        trimHistory();
+        return;
+    }
+#endif
     moveCursor(Forward ? nextWord(cursor_) : previousWord(cursor_), true);
     if (Forward)
         deleteCharacter();

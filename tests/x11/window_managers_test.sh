@@ -77,6 +77,8 @@ for row in "${rows[@]}"; do
         command="$ew $eh $command"
         ex="" ey="" ew="" eh=""
     fi
+    # WM_ONLY=NAME runs that manager's rows alone.
+    [ -z "${WM_ONLY:-}" ] || [ "$name" = "$WM_ONLY" ] || continue
     row_name="$name at $screen"
     [[ $command == *floating* ]] && row_name+=" (floating)"
     [[ $command == *tiled* ]] && row_name+=" (tiled)"
@@ -138,7 +140,11 @@ for row in "${rows[@]}"; do
             done
             [ ${#wrong[@]} = 0 ]
         }
-        xs_wait_until 10 picture || row_fail "client at $cx,$cy: ${wrong[*]}"
+        xs_wait_until 10 picture || {
+            row_fail "client at $cx,$cy: ${wrong[*]}"
+            # The top-level windows, in case one stands over the window.
+            xwininfo -root -children | awk '/^ +0x/' | tac | head -n 8 >&2
+        }
         # Still there once the screenshot is taken: no late step moved it.
         settled || row_fail "the outer frame moved on to $(outer_frame "$window")"
         echo "$row_name: outer frame after the map $after_map, settled $(outer_frame "$window")"
