@@ -889,9 +889,10 @@ bool LineEdit::rightToLeft() const { return rightToLeft_; }
 // nothing. All as in Qt's edits.
 void LineEdit::deleteToWordEdge(bool Forward) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    // Qt 6.8's edits (Debian 13) delete a selection alone at Ctrl+Backspace;
-    // Qt 6.4's first take it on to the word's start, and so does this one there.
-    if (!Forward && hasSelectedText()) {
+    // Qt 6.8's edits (Debian 13) delete a selection alone at Ctrl+Backspace
+    // and Ctrl+Delete; Qt 6.4's first take it on to the word's edge, and so
+    // does this one there.
+    if (hasSelectedText()) {
         removeSelectedText();
         trimHistory();
         return;

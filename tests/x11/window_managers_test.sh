@@ -19,11 +19,15 @@ mkdir -p "$XS_TMP/i3"
 printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\n' >"$XS_TMP/i3/tiled"
 printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\nfor_window [class="tivolan"] floating enable\n' \
     >"$XS_TMP/i3/floating"
-# fluxbox without its wallpaper: the tool it sets it with is not installed,
-# and a box saying so would stand over the window.
+# fluxbox without its wallpaper: Debian's style has one, which fluxbox sets
+# with fbsetbg, and where fbsetbg finds no tool to set it with, a box saying
+# so stands over the window. A style of its own has none (an overlay alone
+# does not keep fluxbox from setting Debian's).
 mkdir -p "$XS_TMP/fluxbox"
+printf 'background: none\n' >"$XS_TMP/fluxbox/style"
 printf 'background: none\n' >"$XS_TMP/fluxbox/overlay"
-printf 'session.styleOverlay: %s\n' "$XS_TMP/fluxbox/overlay" >"$XS_TMP/fluxbox/init"
+printf 'session.styleFile: %s\nsession.styleOverlay: %s\n' "$XS_TMP/fluxbox/style" \
+    "$XS_TMP/fluxbox/overlay" >"$XS_TMP/fluxbox/init"
 # An expected frame of "on screen" (a work area smaller than the window, on a
 # screen that holds it): the outer size exact and all of it on the screen.
 rows=(
@@ -143,7 +147,7 @@ for row in "${rows[@]}"; do
         xs_wait_until 10 picture || {
             row_fail "client at $cx,$cy: ${wrong[*]}"
             # The top-level windows, in case one stands over the window.
-            xwininfo -root -children | awk '/^ +0x/' | tac | head -n 8 >&2
+            xwininfo -root -children | awk '/^ +0x/' >&2
         }
         # Still there once the screenshot is taken: no late step moved it.
         settled || row_fail "the outer frame moved on to $(outer_frame "$window")"
