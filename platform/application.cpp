@@ -6,10 +6,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "platform/host/display.h"
 #include "platform/host/font_warm_up.h"
 #include "platform/host/frame_host.h"
+#include "platform/host/server_sprite.h"
 #include "platform/host/session_bus.h"
 #include "platform/host/startup_check.h"
 #include "platform/host/termination.h"
@@ -225,6 +228,44 @@ void passOnHeldMessages() {
     }
 }
 
+// The error box where a new shared-memory buffer cannot be had (under X11
+// with MIT-SHM, with no descriptor below the limit): Qt would ask the server
+// for one as it first paints the box, and the descriptor that answer carries
+// could not be taken: libxcb then closes the connection, and the program
+// waits for ever. So Qt never paints this box (its updates are off from the
+// start: Qt neither paints nor sizes the buffer of a window whose updates are
+// off on an expose), and its picture, drawn by a twin that is never put on
+// the screen, becomes the window's background, which the server keeps and
+// draws itself. The keyboard and the mouse work as in any box; the picture
+// stays as first drawn. Needed with Qt 6.4 and 6.8 alike: their xcb backing
+// store takes shared memory for every window once the connection has it. The
+// box has a fixed size, as a message box has, so no window manager resizes
+// it (a resize would make Qt size its buffer anew).
+class ServerDrawnBox : public QMessageBox {
+  public:
+    ServerDrawnBox(const QString& Title, const QString& Text, QWidget* Parent)
+        : QMessageBox(QMessageBox::Critical, Title, Text, QMessageBox::Ok, Parent) {
+        setUpdatesEnabled(false);
+    }
+
+  protected:
+    void showEvent(QShowEvent* Event) override {
+        QMessageBox::showEvent(Event);  // sizes the box to its text
+        QMessageBox twin(icon(), windowTitle(), text(), standardButtons());
+        twin.setAttribute(Qt::WA_DontShowOnScreen);
+        twin.show();
+        QImage picture(size(), QImage::Format_RGB32);
+        picture.fill(palette().color(QPalette::Window));
+        twin.render(&picture);
+        twin.hide();
+        if (!host::SetServerBackground(windowHandle(), picture)) {
+            // A visual whose pixels are not laid out as Qt's: said on stderr.
+            printLine(qPrintable(text()));
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        }
+    }
+};
+
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
     prepareForQt(argc, argv);
     // Fontconfig is read meanwhile, after the checks have counted descriptors.
@@ -369,16 +410,17 @@ void TApplication::showBox(const std::string& Message) {
     // never drawn, and its icon and Qt's D-Bus thread take some too.
     const host::descriptors::LendToWindows lend;
     // Where the limit was lowered below the descriptors in use, giving the
-    // reserve up frees no number the windows may use, and a box whose buffer
-    // needs one would wait for it for ever: the message goes to stderr instead.
-    if (host::WindowBuffersNeedDescriptors() && !host::descriptors::AreFree(1)) {
-        printLine(Message.c_str());
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(Message), QMessageBox::Ok,
-                    parent);
+    // reserve up frees no number the windows may use: the box's picture goes
+    // over the connection instead of into shared memory.
+    const QString text = QString::fromStdString(Message);
+    std::unique_ptr<QMessageBox> box;
+    if (host::WindowBuffersNeedDescriptors() && !host::descriptors::AreFree(1))
+        box = std::make_unique<ServerDrawnBox>(title, text, parent);
+    else
+        box = std::make_unique<QMessageBox>(QMessageBox::Critical, title, text, QMessageBox::Ok,
+                                            parent);
     ++openBoxes_;
-    box.exec();
+    box->exec();
     --openBoxes_;
 }
 

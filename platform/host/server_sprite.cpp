@@ -47,7 +47,53 @@ bool pixelsAsQtLaysThemOut(xcb_connection_t* c, xcb_window_t Window) {
     return false;
 }
 
+// Image's pixels into Drawable (24 bits deep, as big as Image) over the
+// connection, in bands each well within the server's largest request.
+void putImage(xcb_connection_t* c, xcb_drawable_t Drawable, xcb_gcontext_t Gc,
+              const QImage& Image) {
+    const std::uint64_t maxBytes =
+        std::min<std::uint64_t>(std::uint64_t{xcb_get_maximum_request_length(c)} * 4,
+                                std::uint64_t{1} << 24) -
+        64;
+    const auto width = static_cast<std::uint16_t>(Image.width());
+    const auto rowBytes = static_cast<std::uint32_t>(Image.bytesPerLine());
+    const int rowsPerBand = std::max<int>(1, static_cast<int>(maxBytes / rowBytes));
+    for (int y = 0; y < Image.height(); y += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, Image.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, Drawable, Gc, width,
+                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0, 24,
+                      rowBytes * static_cast<std::uint32_t>(rows), Image.constScanLine(y));
+    }
+}
+
 }  // namespace
+
+bool SetServerBackground(const QWindow* Window, const QImage& Image) {
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t window = X11Window(Window);
+    if (!c || !window || Image.isNull() || Image.depth() != 32 || !pixelsAsQtLaysThemOut(c, window))
+        return false;
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    if (xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_create_pixmap_checked(c, 24, pixmap, window,
+                                         static_cast<std::uint16_t>(Image.width()),
+                                         static_cast<std::uint16_t>(Image.height())))) {
+        std::free(error);
+        return false;
+    }
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t noExposures[] = {0};
+    xcb_create_gc(c, gc, pixmap, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
+    putImage(c, pixmap, gc, Image);
+    xcb_free_gc(c, gc);
+    // The window keeps the pixmap as its background; the id can go.
+    const std::uint32_t background[] = {pixmap};
+    xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, background);
+    xcb_free_pixmap(c, pixmap);
+    xcb_clear_area(c, 0, window, 0, 0, 0, 0);
+    xcb_flush(c);
+    return true;
+}
 
 std::unique_ptr<ServerSprite> ServerSprite::For(const QWindow* Window) {
     xcb_connection_t* c = X11Connection();
@@ -90,19 +136,7 @@ bool ServerSprite::SetImage(const QImage& Image, std::uint64_t Key) {
         std::free(error);
         return false;
     }
-    // In bands, each well within the server's largest request.
-    const std::uint64_t maxBytes =
-        std::min<std::uint64_t>(std::uint64_t{xcb_get_maximum_request_length(connection_)} * 4,
-                                std::uint64_t{1} << 24) -
-        64;
-    const auto rowBytes = static_cast<std::uint32_t>(Image.bytesPerLine());
-    const int rowsPerBand = std::max<int>(1, static_cast<int>(maxBytes / rowBytes));
-    for (int y = 0; y < Image.height(); y += rowsPerBand) {
-        const int rows = std::min(rowsPerBand, Image.height() - y);
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc_, width,
-                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0, 24,
-                      rowBytes * static_cast<std::uint32_t>(rows), Image.constScanLine(y));
-    }
+    putImage(connection_, pixmap, gc_, Image);
     pixmap_ = pixmap;
     size_ = Image.size();
     key_ = Key;

@@ -59,4 +59,11 @@ class ServerSprite {
     std::uint64_t frames_ = 0;
 };
 
+// Makes Image (opaque, of Qt's 32-bit RGB formats, as big as the window) the
+// background of Window's native X11 window: the server draws it at every
+// expose, and its pixels go over the connection once, so no shared memory
+// (and no descriptor) is needed. False where ServerSprite::For would give
+// none, or the server has no memory for it.
+bool SetServerBackground(const QWindow* Window, const QImage& Image);
+
 }  // namespace platform::host

@@ -110,26 +110,21 @@ xs_wait_until 5 moved || fail "the circle does not move after the interval was t
 echo "the circle moves again"
 
 # 2b. A limit below the descriptors in use: not even the reserve gives the
-# windows a number they may use. Over the connection the box needs none: it
-# is drawn and Return closes it. With MIT-SHM it would wait for its buffer for
-# ever: the message goes to stderr instead. Either way the program goes on.
+# windows a number they may use. Over the connection the box needs none. With
+# MIT-SHM a new buffer's descriptor could not be taken (and the connection
+# would be lost): the box's picture goes over the connection instead. Either
+# way it is drawn, Return closes it, and the program goes on.
 click "$main" 130 428  # Стоп
 xs_wait_until 5 no_timer "$pid" || fail "the timer kept its descriptor"
 prlimit --pid "$pid" --nofile=3: || fail "prlimit could not lower the limit"
 click "$main" 45 428  # Пуск
-said() { grep -q "^tivolan: Not enough timers available$" "$XS_TMP/program.log"; }
-if [ -z "${QT_XCB_NO_MITSHM:-}" ]; then
-    xs_wait_until 5 said || fail "below the descriptors in use: not said: $(tail -c 2000 "$XS_TMP/program.log")"
-    sleep 0.5
-    [ -z "$(other_windows "$pid" "$main")" ] || fail "below the descriptors in use: a window was shown"
-    echo "below the descriptors in use: said on stderr, no box"
-else
-    xs_wait_until 10 find_box || fail "below the descriptors in use: no box"
-    xs_wait_until 10 drawn || fail "below the descriptors in use: the box is not drawn"
-    xdotool windowactivate --sync "$box" key --clearmodifiers Return
-    xs_wait_until 5 box_gone || fail "below the descriptors in use: Return did not close the box"
-    echo "below the descriptors in use: the box drawn, Return closed it"
-fi
+xs_wait_until 10 find_box || fail "below the descriptors in use: no box: $(tail -c 2000 "$XS_TMP/program.log")"
+xs_wait_until 10 drawn || fail "below the descriptors in use: the box is not drawn: $(/usr/bin/convert "$shot" -format '%wx%h, %k colours' info:)"
+echo "below the descriptors in use: box drawn: $(/usr/bin/convert "$shot" -format '%wx%h, %k colours' info:)"
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+xs_wait_until 5 box_gone || fail "below the descriptors in use: Return did not close the box"
+kill -0 "$pid" 2>/dev/null || fail "below the descriptors in use: the program ended: $(cat "$XS_TMP/program.log")"
+echo "below the descriptors in use: Return closed the box"
 prlimit --pid "$pid" --nofile="$soft": || fail "prlimit could not raise the limit"
 click "$main" 500 426 && xdotool key End BackSpace && xdotool type 9
 field_shot "$XS_TMP/field0.png"
@@ -139,7 +134,9 @@ echo "below the descriptors in use: the circle moves again once the limit is rai
 kill -TERM "$pid"
 xs_wait_exit "$pid" 5
 [ "$XS_EXIT" = 0 ] || fail "SIGTERM: exit code $XS_EXIT"
-echo "SIGTERM: exit code 0"
+! grep -q "did not close within" "$XS_TMP/program.log" ||
+    fail "SIGTERM: the watchdog ended it: $(cat "$XS_TMP/program.log")"
+echo "SIGTERM: exit code 0, without the watchdog"
 
 # 3. The lowest start-up limit, counted from a process with only 0, 1 and 2
 # open: the program starts without a box, and its windows are drawn. (Below
