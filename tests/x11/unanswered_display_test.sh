@@ -178,7 +178,9 @@ else
             continue
         fi
         xs_wait_exit "$pid" 5
-        said=$(cat "$XS_TMP/program.log")
+        # Fontconfig, short of memory while it reads its configuration on a
+        # thread of the program's, says so itself; the program's line is one.
+        said=$(grep -v '^Fontconfig error: ' "$XS_TMP/program.log" || true)
         # Below what the dynamic linker needs to load Qt, the program never runs.
         if [ "$XS_EXIT" = 127 ] && [[ $said == *"error while loading shared libraries"* ]]; then
             echo "ulimit -v $limit: too little to load Qt"
