@@ -72,6 +72,25 @@ manager_up() {
     [ -n "$id" ] && xwininfo -id "$id" >/dev/null 2>&1
 }
 
+# Ends the processes $@ (children of this shell): SIGTERM, and SIGKILL for
+# any still running 5 s later (fluxbox can outlive its X server, and a
+# manager may ignore SIGTERM), so that waiting for them cannot hang.
+end_processes() {
+    local p running
+    kill "$@" 2>/dev/null || true
+    for _ in $(seq 100); do
+        running=0
+        for p in "$@"; do
+            # The state after the name in /proc/PID/stat: gone or a zombie has ended.
+            case $(sed -n 's/^.*) \(.\).*/\1/p' "/proc/$p/stat" 2>/dev/null) in "" | Z) ;; *) running=1 ;; esac
+        done
+        [ "$running" = 0 ] && break
+        sleep 0.05
+    done
+    kill -KILL "$@" 2>/dev/null || true
+    wait "$@" 2>/dev/null || true
+}
+
 failures=0
 passed=0
 row_fail() { echo "FAIL: $row_name: $*" >&2; failures=$((failures + 1)); }
@@ -99,7 +118,7 @@ for row in "${rows[@]}"; do
     XS_PIDS+=("$wm_pid")
     if ! xs_wait_until 20 manager_up; then
         echo "SKIP $row_name: $name did not come up: $(tail -n 1 "$XS_TMP/$name.log")"
-        kill "$wm_pid" "$x_pid" 2>/dev/null || true
+        end_processes "$wm_pid" "$x_pid"
         continue
     fi
     # openbox names itself before it manages windows.
@@ -167,9 +186,7 @@ for row in "${rows[@]}"; do
     xs_wait_exit "$pid" 10
     [ "$XS_EXIT" = 0 ] || row_fail "exit code after closing through the manager: $XS_EXIT"
     [ ! -s "$XS_TMP/program.log" ] || { echo "program said:"; cat "$XS_TMP/program.log"; }
-    kill "$wm_pid" 2>/dev/null || true
-    kill "$x_pid" 2>/dev/null || true
-    wait "$wm_pid" "$x_pid" 2>/dev/null || true
+    end_processes "$wm_pid" "$x_pid"
     passed=$((passed + 1))
 done
 [ "$failures" = 0 ] || fail "$failures checks failed"
