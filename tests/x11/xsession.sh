@@ -55,9 +55,12 @@ xs_start_wm() {
 }
 
 # Starts a program (the arguments) with its output in $XS_TMP/program.log and
-# sets XS_PID to it.
+# sets XS_PID to it. The log is emptied before the program starts: the child
+# would empty it only once it runs, and a look at the log before then would
+# read what the last program said.
 xs_launch() {
-    "$@" >"$XS_TMP/program.log" 2>&1 &
+    : >"$XS_TMP/program.log"
+    "$@" >>"$XS_TMP/program.log" 2>&1 &
     XS_PID=$!
     XS_PIDS+=("$XS_PID")
 }
