@@ -5,8 +5,9 @@
 // text, cursor, selection and undo/redo availability must agree. First a table
 // of named sequences where the two once differed, then random sequences for a
 // bounded time:
-//   TIVOLAN_DIFF_SEED     the first sequence's seed (else one from the clock;
-//                         printed either way, so a run can be repeated)
+//   TIVOLAN_DIFF_START    the number the first sequence is drawn from (else
+//                         one from the clock; printed either way, so a run
+//                         can be repeated)
 //   TIVOLAN_DIFF_SECONDS  how long random sequences run (default 10)
 //   TIVOLAN_DIFF_REPEAT   at most this many sequences (default: no limit)
 // A divergence prints the shortest sequence found that still shows it.
@@ -558,7 +559,7 @@ constexpr bool kWithUndo = true;
 
 class Generator {
   public:
-    explicit Generator(unsigned Seed) : random_(Seed) {}
+    explicit Generator(unsigned Start) : random_(Start) {}
 
     std::vector<Op> sequence() {
         std::vector<Op> ops;
@@ -644,11 +645,11 @@ class Generator {
 };
 
 TEST(LineEditDiff, RandomSequencesAgreeWithQtsLineEdit) {
-    const unsigned seed = static_cast<unsigned>(envInt(
-        "TIVOLAN_DIFF_SEED", static_cast<int>(QDateTime::currentMSecsSinceEpoch() & 0x7fffffff)));
+    const unsigned start = static_cast<unsigned>(envInt(
+        "TIVOLAN_DIFF_START", static_cast<int>(QDateTime::currentMSecsSinceEpoch() & 0x7fffffff)));
     const int seconds = envInt("TIVOLAN_DIFF_SECONDS", 10);
     const int repeat = envInt("TIVOLAN_DIFF_REPEAT", INT_MAX);
-    std::printf("line edit differential test: TIVOLAN_DIFF_SEED=%u, %d s\n", seed, seconds);
+    std::printf("line edit differential test: TIVOLAN_DIFF_START=%u, %d s\n", start, seconds);
     std::fflush(stdout);
     // Qt's edit warns of each selection it refuses; that is no news here.
     static QtMessageHandler previous = nullptr;
@@ -661,10 +662,10 @@ TEST(LineEditDiff, RandomSequencesAgreeWithQtsLineEdit) {
     clock.start();
     int sequences = 0;
     for (; sequences < repeat && clock.elapsed() < seconds * 1000LL; ++sequences) {
-        Generator generator(seed + static_cast<unsigned>(sequences));
+        Generator generator(start + static_cast<unsigned>(sequences));
         const std::vector<Op> ops = generator.sequence();
         if (run(ops)) {
-            ADD_FAILURE() << "sequence of seed " << seed + static_cast<unsigned>(sequences)
+            ADD_FAILURE() << "sequence " << start + static_cast<unsigned>(sequences)
                           << " diverges; shortest found:\n"
                           << report(minimise(ops));
             break;
