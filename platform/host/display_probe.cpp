@@ -20,44 +20,20 @@
 #include <string_view>
 #include <utility>
 
+#include "socket_wait.h"
+
 namespace platform::host {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class Fd {
-  public:
-    explicit Fd(int Value = -1) : fd_(Value) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Whether Fd became ready for Events (or failed) before the deadline.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
-        if (n > 0) return true;
-        if (n < 0 && errno != EINTR) return true;
-    }
-}
+using Clock = SteadyClock;
 
 // What connecting came to: a connection, nobody there, or one that never
 // completes (a full backlog) until the deadline.
 enum class Connect { Done, Absent, Silent };
 
-Connect connectUnix(const Fd& s, std::string_view path, bool abstract, Clock::time_point deadline) {
+Connect connectUnix(const Socket& s, std::string_view path, bool abstract,
+                    Clock::time_point deadline) {
     sockaddr_un where{};
     where.sun_family = AF_UNIX;
     const std::size_t offset = abstract ? 1 : 0;
@@ -66,7 +42,7 @@ Connect connectUnix(const Fd& s, std::string_view path, bool abstract, Clock::ti
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
                                                path.size() + (abstract ? 0 : 1));
     for (;;) {
-        if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&where), length) == 0)
+        if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&where), length) == 0)
             return Connect::Done;
         if (errno == EINTR) continue;
         // A unix socket whose backlog is full refuses for now; the library
@@ -85,7 +61,7 @@ bool sendAll(int fd, std::string_view bytes, Clock::time_point deadline, bool& L
         if (sent > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!waitFor(fd, POLLOUT, deadline)) {
+            if (!WaitReady(fd, POLLOUT, deadline)) {
                 Late = true;
                 return false;
             }
@@ -101,7 +77,7 @@ bool sendAll(int fd, std::string_view bytes, Clock::time_point deadline, bool& L
 DisplayAnswer readExactly(int fd, char* into, std::size_t size, Clock::time_point deadline) {
     std::size_t got = 0;
     while (got < size) {
-        if (!waitFor(fd, POLLIN, deadline)) return DisplayAnswer::Silent;
+        if (!WaitReady(fd, POLLIN, deadline)) return DisplayAnswer::Silent;
         const auto n = ::recv(fd, into + got, size - got, MSG_DONTWAIT);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
@@ -166,7 +142,9 @@ DisplayAnswer x11Setup(int fd, Clock::time_point deadline) {
     return header[0] >= 0 && header[0] <= 2 ? DisplayAnswer::Answered : DisplayAnswer::Garbage;
 }
 
-Fd unixSocket() { return Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)); }
+Socket unixSocket() {
+    return Socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+}
 
 }  // namespace
 
@@ -203,8 +181,8 @@ DisplayProbe ProbeWayland(std::chrono::milliseconds Wait) {
         if (!runtime || !*runtime) return probe;  // libwayland refuses: Qt says so
         path = std::string(runtime) + "/" + path;
     }
-    const Fd s = unixSocket();
-    if (s.get() < 0) return probe;
+    const Socket s = unixSocket();
+    if (s.fd() < 0) return probe;
     switch (connectUnix(s, path, false, deadline)) {
         case Connect::Absent:
             return probe;
@@ -214,7 +192,7 @@ DisplayProbe ProbeWayland(std::chrono::milliseconds Wait) {
         case Connect::Done:
             break;
     }
-    probe.Answer = waylandSync(s.get(), deadline);
+    probe.Answer = waylandSync(s.fd(), deadline);
     return probe;
 }
 
@@ -245,15 +223,15 @@ DisplayProbe ProbeX11(const char* Display, std::chrono::milliseconds Wait) {
         return probe;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const Fd s = unixSocket();
-        if (s.get() < 0) return probe;
+        const Socket s = unixSocket();
+        if (s.fd() < 0) return probe;
         const Connect c = connectUnix(s, places[i].first, places[i].second, deadline);
         if (c == Connect::Absent) continue;
         if (c == Connect::Silent) {
             probe.Answer = DisplayAnswer::Silent;
             return probe;
         }
-        probe.Answer = x11Setup(s.get(), deadline);
+        probe.Answer = x11Setup(s.fd(), deadline);
         return probe;
     }
     return probe;

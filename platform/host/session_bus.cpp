@@ -33,6 +33,7 @@
 
 #include "display.h"
 #include "display_probe.h"
+#include "socket_wait.h"
 
 namespace platform::host {
 
@@ -104,42 +105,7 @@ std::vector<Entry> entriesOf(std::string_view address) {
     return entries;
 }
 
-using Clock = std::chrono::steady_clock;
-
-class Socket {
-  public:
-    explicit Socket(int Fd = -1) : fd_(Fd) {}
-    ~Socket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    Socket(Socket&& Other) noexcept : fd_(std::exchange(Other.fd_, -1)) {}
-    Socket& operator=(Socket&& Other) noexcept {
-        if (this != &Other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(Other.fd_, -1);
-        }
-        return *this;
-    }
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Whether the socket became ready for Events before the deadline.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (n > 0) return true;
-        if (n < 0 && errno != EINTR) return true;  // let the caller see the error
-    }
-}
+using Clock = SteadyClock;
 
 // What one entry's connection came to.
 enum class Reach { Refused, Silent, Connected };
@@ -158,7 +124,7 @@ Reach connectTo(const Socket& s, const sockaddr* where, socklen_t length,
     // A peer that never completes the connection is silence as well; a
     // refusal libdbus reports at once, and goes on to the next entry.
     if (errno != EINPROGRESS) return Reach::Refused;
-    if (!waitFor(s.fd(), POLLOUT, deadline)) return Reach::Silent;
+    if (!WaitReady(s.fd(), POLLOUT, deadline)) return Reach::Silent;
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
@@ -315,7 +281,7 @@ Sent sendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
         if (sent > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!waitFor(fd, POLLOUT, deadline)) return Sent::Late;
+            if (!WaitReady(fd, POLLOUT, deadline)) return Sent::Late;
         } else {
             return Sent::Failed;
         }
@@ -342,7 +308,7 @@ Handshake handshake(int fd, std::string_view nonce, Clock::time_point deadline) 
         return sent == Sent::Late ? Handshake::Silent : Handshake::Answered;
     std::string line;
     while (line.find("\r\n") == std::string::npos) {
-        if (!waitFor(fd, POLLIN, deadline)) return Handshake::Silent;
+        if (!WaitReady(fd, POLLIN, deadline)) return Handshake::Silent;
         char buffer[256];
         const auto got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -354,7 +320,7 @@ Handshake handshake(int fd, std::string_view nonce, Clock::time_point deadline) 
     if (!line.starts_with("OK ")) return Handshake::Answered;
     if (const Sent sent = sendAll(fd, "BEGIN\r\n" + helloMessage(), deadline); sent != Sent::All)
         return sent == Sent::Late ? Handshake::Silent : Handshake::Answered;
-    return waitFor(fd, POLLIN, deadline) ? Handshake::Answered : Handshake::Silent;
+    return WaitReady(fd, POLLIN, deadline) ? Handshake::Answered : Handshake::Silent;
 }
 
 // A bus reached through a program of its own (unixexec): started as libdbus
