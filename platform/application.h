@@ -27,10 +27,14 @@ class Termination;
 
 class TApplication : public TComponent {
   public:
-    // Creates the Qt application; there is one per process, reachable as Application.
+    // The application object, reachable as Application; there is one per
+    // process. Nothing is started yet: Initialize does.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
+    // Starts the program up to its first window: the checks before Qt, Qt on
+    // the display, and what the program needs once Qt exists. Where it cannot
+    // go on, it says why in one line and ends the process with exit code 1.
     void Initialize();
 
     // Creates a form owned by the application; the first one created is the
@@ -40,6 +44,7 @@ class TApplication : public TComponent {
     void CreateForm(Form*& Reference) {
         Reference = nullptr;
         try {
+            if (!mainForm_) beforeFirstWindow();
             Reference = CreateComponent<Form>();
             if (!mainForm_) setMainForm(Reference);
         } catch (...) {
@@ -49,9 +54,10 @@ class TApplication : public TComponent {
 
     TForm* MainForm() const { return mainForm_; }
 
-    // Shows the main form and runs the message loop until it closes; the exit
-    // code. Returns 0 at once where SIGTERM or SIGINT came before (while a
-    // start-up box ran its own loop, say): the program was asked to end.
+    // Readies the first frame, shows the main form and runs the message loop
+    // until it closes; the exit code. Returns 0 at once where SIGTERM or
+    // SIGINT came before (while a start-up box ran its own loop, say): the
+    // program was asked to end.
     int Run();
 
     // Reports the exception in the standard message box and returns. Never throws.
@@ -66,11 +72,15 @@ class TApplication : public TComponent {
     std::size_t PendingMessages() const { return pending_.size() + dropped_; }
 
   private:
+    // Steps of start-up (see Initialize).
+    void beforeFirstWindow();
+    void loadTranslations();
+    void endOnSignals();
     void setMainForm(TForm* Form);
-    // Start-up is over: what the program holds for later is taken now.
-    void startupDone();
     void showBox(const std::string& Message);
 
+    int& argc_;
+    char** argv_;
     std::unique_ptr<QApplication> qt_;
     // Qt's font database, filled meanwhile; waited for before the first frame.
     std::unique_ptr<host::FontDatabaseWarmUp> fontDatabase_;

@@ -84,13 +84,17 @@ QAccessibleInterface* AccessibleForm(const QString&, QObject* Object) {
 TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
     Widget()->setAutoFillBackground(true);
     applyPalette();
+    // Who draws the decoration under Wayland was settled before the first
+    // window (TApplication::CreateForm).
     if (host::WhoDrawsWaylandFrames() == host::WaylandFrames::Program) {
         drawnFrame_ = new DrawnFrame(Widget());
         return;
     }
-    // Asked now, answered while the controls are being built. The native
-    // window is made for it, and under Wayland so that Qt's own frame, if it
-    // draws one, has its size by the time the form is shown.
+    // The native window is built with the form, and the decoration's size
+    // asked for it now (its answer is not waited for here), so that the window
+    // manager answers while the controls are being built; under Wayland, so
+    // that Qt's own frame, if it draws one, has its size by the time the form
+    // is shown.
     if (host::OnX11() || host::OnWayland()) Widget()->winId();
     frameExtents_.Send(Widget()->windowHandle());
 }

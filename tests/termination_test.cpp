@@ -61,7 +61,7 @@ TEST_P(StuckLoop, EndsWithExitCodeZero) {
                 asked = true;
                 QCoreApplication::quit();
             });
-            if (!termination.Installed()) std::_Exit(3);
+            if (!termination.Install()) std::_Exit(3);
             QTimer::singleShot(0, [&] {
                 c.signal();
                 if (!c.askFirst) hangForever();
@@ -104,7 +104,7 @@ TEST(Termination, AnAnsweringLoopEndsThroughTheRequest) {
             ++asked;
             QCoreApplication::exit(0);
         });
-        ASSERT_TRUE(termination.Installed());
+        ASSERT_TRUE(termination.Install());
         QTimer::singleShot(0, [] { raise(SIGTERM); });
         // Ends the loop if the request never comes, so the test fails instead of hanging.
         QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
@@ -130,7 +130,7 @@ TEST(Termination, LeavesNothingBehind) {
     const int threads = entries("/proc/self/task");
     {
         Termination termination([] {});
-        ASSERT_TRUE(termination.Installed());
+        ASSERT_TRUE(termination.Install());
         EXPECT_GT(entries("/proc/self/task"), threads);  // the watchdog
         for (int s : kinds) {
             struct sigaction now {};
@@ -138,8 +138,8 @@ TEST(Termination, LeavesNothingBehind) {
             EXPECT_NE(now.sa_handler, &marker);
         }
         // Only one at a time: a second one installs nothing.
-        const Termination second([] {});
-        EXPECT_FALSE(second.Installed());
+        Termination second([] {});
+        EXPECT_FALSE(second.Install());
     }
     for (int i = 0; i < 2; ++i) {
         struct sigaction now {};
@@ -150,8 +150,8 @@ TEST(Termination, LeavesNothingBehind) {
     EXPECT_EQ(entries("/proc/self/fd"), descriptors);
     EXPECT_EQ(entries("/proc/self/task"), threads);
     // And it can be installed again afterwards.
-    const Termination again([] {});
-    EXPECT_TRUE(again.Installed());
+    Termination again([] {});
+    EXPECT_TRUE(again.Install());
 }
 
 }  // namespace

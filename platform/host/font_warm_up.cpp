@@ -84,7 +84,7 @@ void WarmUpThread::Join() {
     munmap(stack_, stackBytes_);
 }
 
-FontConfigWarmUp::FontConfigWarmUp() {
+void FontConfigWarmUp::Start() {
     // FcInit from the fontconfig that Qt Gui links: no library of our own.
     // Fontconfig installs its configuration atomically: should Qt ask for one
     // before this is done, it reads one of its own, as it would without this.
@@ -95,7 +95,7 @@ FontConfigWarmUp::FontConfigWarmUp() {
     if (void* init = dlsym(RTLD_DEFAULT, "FcInit")) thread_.Start(readFontconfig, init);
 }
 
-FontDatabaseWarmUp::FontDatabaseWarmUp() {
+void FontDatabaseWarmUp::Start() {
     // Only with fontconfig's configuration read already: the thread opens no
     // files then, while the main thread counts the descriptors it has left.
     if (OnX11() && fontconfigRead) thread_.Start(fillFontDatabase, nullptr);

@@ -39,28 +39,31 @@ class WarmUpThread {
 // Destroyed once Qt has started: it waits for the thread, by then long done.
 class FontConfigWarmUp {
   public:
-    FontConfigWarmUp();
+    FontConfigWarmUp() = default;
     FontConfigWarmUp(const FontConfigWarmUp&) = delete;
     FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+
+    void Start();
 
   private:
     WarmUpThread thread_;
 };
 
-// Made once Qt has started on X11, this fills Qt's font database on a thread
-// of its own (fontconfig's list of every font installed, and Qt's entry for
-// each), while the main thread makes the window; otherwise the first text the
-// window measures fills it there. Qt guards the database with a lock of its
+// Started once Qt has started on X11, this fills Qt's font database on a
+// thread of its own (fontconfig's list of every font installed, and Qt's entry
+// for each), while the main thread makes the window; otherwise the first text
+// the window measures fills it there. Qt guards the database with a lock of its
 // own, so that text waits at most for the rest. It does nothing but under
 // X11, the one platform that makes its font database from the start, and
 // after a FontConfigWarmUp that read fontconfig's configuration. Wait for it
 // with Join() before the first frame.
 class FontDatabaseWarmUp {
   public:
-    FontDatabaseWarmUp();
+    FontDatabaseWarmUp() = default;
     FontDatabaseWarmUp(const FontDatabaseWarmUp&) = delete;
     FontDatabaseWarmUp& operator=(const FontDatabaseWarmUp&) = delete;
 
+    void Start();
     void Join() { thread_.Join(); }
 
   private:

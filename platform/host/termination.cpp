@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <utility>
 
 namespace platform::host {
 
@@ -117,12 +118,13 @@ void Termination::EndAtOnceOnSignals() {
     for (const int signal : kSignals) sigaction(signal, &action, nullptr);
 }
 
-Termination::Termination(std::function<void()> Request) {
-    if (instanceAlive.exchange(true)) return;
+bool Termination::Install() {
+    if (installed_) return true;
+    if (instanceAlive.exchange(true)) return false;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         instanceAlive = false;
-        return;
+        return false;
     }
     loopRead_ = fds[0];
     loopWrite_ = fds[1];
@@ -137,12 +139,12 @@ Termination::Termination(std::function<void()> Request) {
         ::close(loopRead_);
         ::close(loopWrite_);
         instanceAlive = false;
-        return;
+        return false;
     }
     notifier_ = new QSocketNotifier(loopRead_, QSocketNotifier::Read, QCoreApplication::instance());
     const int readEnd = loopRead_;
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_,
-                     [readEnd, request = std::move(Request)]() noexcept {
+                     [readEnd, request = std::move(request_)]() noexcept {
                          char buffer[16];
                          while (::read(readEnd, buffer, sizeof buffer) > 0) {
                          }
@@ -161,6 +163,7 @@ Termination::Termination(std::function<void()> Request) {
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &action, &previous[i]);
     installed_ = true;
+    return true;
 }
 
 Termination::~Termination() {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace platform::host {
 
@@ -17,21 +18,22 @@ class Termination {
     // How long the loop has to answer a signal before the program ends anyway.
     static constexpr std::chrono::milliseconds kGrace{2000};
 
-    // Installs the handlers of SIGTERM and SIGINT. Request runs in the event
-    // loop when the first signal comes (it should close the windows and quit
-    // the loop). If the process has not ended kGrace after that signal, it
-    // ends with exit code 0 without running any more code of its own; so it
-    // does on a second signal. One instance at a time; it needs a
-    // QCoreApplication. If the handlers cannot be installed, the signals keep
-    // their previous dispositions.
-    explicit Termination(std::function<void()> Request);
+    // Request runs in the event loop when the first signal comes (it should
+    // close the windows and quit the loop), once installed.
+    explicit Termination(std::function<void()> Request) : request_(std::move(Request)) {}
     // Gives the signals their previous dispositions back and stops the watchdog.
     ~Termination();
 
     Termination(const Termination&) = delete;
     Termination& operator=(const Termination&) = delete;
 
-    bool Installed() const { return installed_; }
+    // Installs the handlers of SIGTERM and SIGINT. If the process has not
+    // ended kGrace after the first signal, it ends with exit code 0 without
+    // running any more code of its own; so it does on a second signal. One
+    // instance at a time; it needs a QCoreApplication. Whether they were
+    // installed: where they cannot be, the signals keep their previous
+    // dispositions.
+    bool Install();
 
     // From now until an instance is installed, and again once it is gone,
     // SIGTERM and SIGINT end the process at once with exit code 0: before the
@@ -41,6 +43,7 @@ class Termination {
     static void EndAtOnceOnSignals();
 
   private:
+    std::function<void()> request_;
     // Owned by the QCoreApplication, so it goes with it if that goes first.
     QPointer<QSocketNotifier> notifier_;
     std::thread watchdog_;

@@ -73,12 +73,8 @@ void* loadWaylandModule() {
     return module;
 }
 
-WaylandFrames decide() {
-    if (!OnWayland()) return WaylandFrames::NotWayland;
-    if (CompositorDrawsFrames()) return WaylandFrames::Compositor;
-    if (decorationsDisabled()) return WaylandFrames::None;
-    return qtDrawsFrames() ? WaylandFrames::Qt : WaylandFrames::Program;
-}
+// As settled at start-up.
+WaylandFrames settled = WaylandFrames::NotWayland;
 
 }  // namespace
 
@@ -96,9 +92,27 @@ bool CompositorDrawsFrames() {
     return ask(appId.isEmpty() ? nullptr : appId.constData()) != 0;
 }
 
-WaylandFrames WhoDrawsWaylandFrames() {
-    static const WaylandFrames frames = decide();
-    return frames;
+WaylandFrames DecideWaylandFrames(const WaylandFrameFacts& Facts) {
+    if (!Facts.onWayland) return WaylandFrames::NotWayland;
+    if (Facts.compositorDraws) return WaylandFrames::Compositor;
+    if (Facts.disabled) return WaylandFrames::None;
+    return Facts.qtDraws ? WaylandFrames::Qt : WaylandFrames::Program;
 }
+
+void SettleWaylandFrames(const WaylandFrameFacts& Facts) { settled = DecideWaylandFrames(Facts); }
+
+void SettleWaylandFrames() {
+    WaylandFrameFacts facts;
+    facts.onWayland = OnWayland();
+    // The compositor is asked only under Wayland, and only where its answer counts.
+    if (facts.onWayland) {
+        facts.compositorDraws = CompositorDrawsFrames();
+        facts.disabled = decorationsDisabled();
+        facts.qtDraws = qtDrawsFrames();
+    }
+    SettleWaylandFrames(facts);
+}
+
+WaylandFrames WhoDrawsWaylandFrames() { return settled; }
 
 }  // namespace platform::host

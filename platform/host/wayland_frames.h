@@ -17,8 +17,23 @@ enum class WaylandFrames {
     None,        // asked for none (QT_WAYLAND_DISABLE_WINDOWDECORATION)
 };
 
-// Decided once, on the first call after the application object exists: asks
-// the compositor over a short connection of its own.
+// What the choice rests on.
+struct WaylandFrameFacts {
+    bool onWayland = false;
+    bool compositorDraws = false;  // see CompositorDrawsFrames
+    bool disabled = false;         // QT_WAYLAND_DISABLE_WINDOWDECORATION
+    bool qtDraws = false;          // the user asked for Qt's
+};
+WaylandFrames DecideWaylandFrames(const WaylandFrameFacts& Facts);
+
+// The start-up step that settles who draws: the facts of this process (the
+// compositor is asked over a short connection of its own), or those given.
+// Made once Qt's application exists and the program's identity is set, before
+// the first window.
+void SettleWaylandFrames();
+void SettleWaylandFrames(const WaylandFrameFacts& Facts);
+
+// As settled; NotWayland until then.
 WaylandFrames WhoDrawsWaylandFrames();
 
 // Whether the compositor at WAYLAND_DISPLAY draws the frame of a toplevel that
