@@ -6,6 +6,7 @@
 #include "platform/host/termination.h"
 
 #include <dirent.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -45,6 +46,9 @@ struct Stuck {
     std::function<void()> signal;  // runs in the loop, which then hangs
     bool askFirst;                 // the loop answers the request, then hangs in tear-down
     const char* says;
+    // The last signal ends the process inside its own handler: the code after
+    // the signals never runs, so neither can the watchdog's ending.
+    bool atOnce = false;
 };
 // Named in test output by its name, not by its bytes.
 void PrintTo(const Stuck& C, std::ostream* Out) { *Out << C.name; }
@@ -64,6 +68,7 @@ TEST_P(StuckLoop, EndsWithExitCodeZero) {
             if (!termination.Install()) std::_Exit(3);
             QTimer::singleShot(0, [&] {
                 c.signal();
+                std::fputs("the signals returned\n", stderr);
                 if (!c.askFirst) hangForever();
             });
             QCoreApplication::exec();
@@ -71,7 +76,11 @@ TEST_P(StuckLoop, EndsWithExitCodeZero) {
             if (!asked) std::_Exit(4);
             hangForever();
         },
-        testing::ExitedWithCode(0), c.says);
+        testing::ExitedWithCode(0),
+        c.atOnce ? testing::Matcher<const std::string&>(testing::AllOf(
+                       testing::HasSubstr(c.says), testing::Not(testing::HasSubstr("returned")),
+                       testing::Not(testing::HasSubstr("did not close"))))
+                 : testing::Matcher<const std::string&>(testing::HasSubstr(c.says)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,13 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                               raise(SIGTERM);
                               raise(SIGINT);
                           },
-                          false, "a second signal; ending now"},
+                          false, "a second signal; ending now", true},
                     Stuck{"SecondOnAnotherThread",
                           [] {
                               raise(SIGINT);
                               std::thread([] { raise(SIGTERM); }).join();
                           },
-                          false, "a second signal; ending now"},
+                          false, "a second signal; ending now", true},
                     Stuck{"TeardownHangs", [] { raise(SIGTERM); }, true,
                           "did not close within 2000 ms"}),
     [](const testing::TestParamInfo<Stuck>& param) { return std::string(param.param.name); });
