@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <cstdlib>
 #include <string>
@@ -28,21 +29,33 @@ std::uint32_t X11Window(const QWindow* Window) {
     return static_cast<std::uint32_t>(Window->winId());
 }
 
+namespace {
+
+// Atoms live as long as the server: those of Qt's connection are asked once,
+// so that a request made in the middle of start-up waits for none. They are
+// kept with the application whose connection they were asked on: a new one
+// (on another display, say) asks afresh. Only the main thread uses Qt's
+// connection.
+struct KnownAtom {
+    std::string name;
+    bool onlyIfExists;
+    std::uint32_t atom;
+};
+QPointer<QCoreApplication> atomsApplication;
+std::vector<KnownAtom> knownAtoms;
+
+}  // namespace
+
 std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
                                     std::initializer_list<std::string_view> Names,
                                     bool OnlyIfExists) {
-    // Atoms live as long as the server: those of Qt's connection are asked
-    // once, so that a request made in the middle of start-up waits for none.
-    // Only the main thread uses Qt's connection, and one display at a time.
-    struct Known {
-        std::string name;
-        bool onlyIfExists;
-        std::uint32_t atom;
-    };
-    static std::vector<Known> known;
-    const bool cached = Connection == X11Connection();
-    const auto find = [&](std::string_view Name) -> const Known* {
-        for (const Known& k : known)
+    const bool cached = Connection && Connection == X11Connection();
+    if (cached && atomsApplication != QCoreApplication::instance()) {
+        knownAtoms.clear();
+        atomsApplication = QCoreApplication::instance();
+    }
+    const auto find = [&](std::string_view Name) -> const KnownAtom* {
+        for (const KnownAtom& k : knownAtoms)
             if (k.name == Name && k.onlyIfExists == OnlyIfExists) return &k;
         return nullptr;
     };
@@ -52,7 +65,7 @@ std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
     found.reserve(Names.size());
     cookies.reserve(Names.size());
     for (const std::string_view name : Names) {
-        const Known* k = cached ? find(name) : nullptr;
+        const KnownAtom* k = cached ? find(name) : nullptr;
         found.push_back(k ? k->atom : 0);
         if (!found.back())
             cookies.push_back(xcb_intern_atom(Connection, OnlyIfExists ? 1 : 0,
@@ -74,7 +87,7 @@ std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
         atoms.push_back(atom);
         // A name the server did not know may become one later: not kept.
         if (cached && atom != XCB_ATOM_NONE && !find(name))
-            known.push_back({std::string(name), OnlyIfExists, atom});
+            knownAtoms.push_back({std::string(name), OnlyIfExists, atom});
     }
     return atoms;
 }
