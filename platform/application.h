@@ -67,11 +67,8 @@ class TApplication : public TComponent {
     // signal has asked the program to end, no box is shown.
     void ShowException(std::string_view Message) noexcept;
 
-    // How many boxes are open right now (0 or 1) and how many messages wait.
-    int OpenMessageBoxes() const { return openBoxes_; }
-    std::size_t PendingMessages() const { return pending_.size() + dropped_; }
-
   private:
+    friend struct TestProbe;
     // Steps of start-up (see Initialize).
     void beforeFirstWindow();
     void loadTranslations();

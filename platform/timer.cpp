@@ -78,7 +78,7 @@ void TTimer::SetOnTimer(TNotifyEvent Value) {
     update();
 }
 
-std::chrono::nanoseconds TTimer::TimeToNextTick() const {
+std::chrono::nanoseconds TTimer::timeToNextTick() const {
     if (!countdown_) return std::chrono::nanoseconds::max();
     itimerspec current{};
     if (::timerfd_gettime(countdown_->fd, &current) != 0) return std::chrono::nanoseconds::max();

@@ -32,12 +32,11 @@ class TTimer : public TComponent {
     void SetInterval(std::uint32_t Value);
     void SetOnTimer(TNotifyEvent Value);
 
-    // Whether a countdown is running, and the time left until its next tick.
-    bool Counting() const { return countdown_ != nullptr; }
-    std::chrono::nanoseconds TimeToNextTick() const;
-
   private:
+    friend struct TestProbe;
     class Countdown;
+    // The time left until the next tick; the longest there is when none comes.
+    std::chrono::nanoseconds timeToNextTick() const;
     void update();
     void tick();
 

@@ -11,6 +11,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/timer.h"
+#include "probes.h"
 #include "test_support.h"
 
 using platform::Application;
@@ -40,19 +41,19 @@ TEST(ErrorBoundary, HandlerErrorsAreShownAndDoNotEscape) {
         EXPECT_EQ(box.Icon, QMessageBox::Critical);
         EXPECT_EQ(box.Buttons, 1);
     }
-    EXPECT_EQ(Application->OpenMessageBoxes(), 0);
+    EXPECT_EQ(platform::TestProbe::OpenMessageBoxes(*Application), 0);
 }
 
 TEST(ErrorBoundary, ErrorsWhileABoxIsOpenWaitTheirTurn) {
     MessageBoxCloser closer;
     int opened = 0;
     closer.onOpen = [&](QMessageBox&) {
-        EXPECT_EQ(Application->OpenMessageBoxes(), 1);
+        EXPECT_EQ(platform::TestProbe::OpenMessageBoxes(*Application), 1);
         // The first box: two more errors come while it is open.
         if (++opened == 1) {
             Application->ShowException("second");
             Application->ShowException("third");
-            EXPECT_EQ(Application->PendingMessages(), 2u);
+            EXPECT_EQ(platform::TestProbe::PendingMessages(*Application), 2u);
         }
     };
     Application->ShowException("first");
@@ -60,7 +61,7 @@ TEST(ErrorBoundary, ErrorsWhileABoxIsOpenWaitTheirTurn) {
     EXPECT_EQ(closer.seen[0].Text, "first");
     EXPECT_EQ(closer.seen[1].Text, "second");
     EXPECT_EQ(closer.seen[2].Text, "third");
-    EXPECT_EQ(Application->PendingMessages(), 0u);
+    EXPECT_EQ(platform::TestProbe::PendingMessages(*Application), 0u);
 }
 
 // While a box is open, 64 messages wait and the rest are only counted: the
@@ -73,7 +74,7 @@ TEST(ErrorBoundary, AFloodWhileABoxIsOpenIsBoundedAndCounted) {
             for (int i = 0; i < 1000; ++i) Application->ShowException("again " + std::to_string(i));
     };
     Application->ShowException("first");
-    EXPECT_EQ(Application->PendingMessages(), 0u);
+    EXPECT_EQ(platform::TestProbe::PendingMessages(*Application), 0u);
     ASSERT_EQ(closer.seen.size(), 1u + 64u) << "every waiting message gets its own box";
     EXPECT_EQ(closer.seen.front().Text, "first");
     EXPECT_EQ(closer.seen[1].Text, "again 0");
@@ -97,7 +98,7 @@ TEST(ErrorBoundary, TimerKeepsTickingAfterAFailedTick) {
         deepest = std::max(deepest, depth);
         // Unwinding leaves the handler before the box opens, so depth alone
         // cannot see a tick delivered while the box is open.
-        if (Application->OpenMessageBoxes() > 0) ++whileBoxOpen;
+        if (platform::TestProbe::OpenMessageBoxes(*Application) > 0) ++whileBoxOpen;
         struct Leave {
             int& d;
             ~Leave() { --d; }

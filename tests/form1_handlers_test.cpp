@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/line_edit.h"
+#include "probes.h"
 #include "test_support.h"
 #include "window/form1.h"
 
@@ -48,7 +49,9 @@ class Form1HandlersTest : public Form1Fixture {
     // Time taken by a busy machine in between cannot fail this.
     bool countsAfresh(std::chrono::milliseconds Interval, const QElapsedTimer& Since) {
         const auto passed = std::chrono::milliseconds(Since.elapsed());
-        return form->Timer1->TimeToNextTick() + passed + std::chrono::milliseconds(1) >= Interval;
+        return platform::TestProbe::TimeToNextTick(*form->Timer1) + passed +
+                   std::chrono::milliseconds(1) >=
+               Interval;
     }
 
     // Lets N more ticks arrive.
@@ -139,14 +142,18 @@ TEST_F(Form1HandlersTest, ButtonsFollowTheSameValueRule) {
     form->Timer1->SetInterval(300);
     // The countdown well under way.
     ASSERT_TRUE(test_support::waitFor(
-        [&] { return form->Timer1->TimeToNextTick() <= std::chrono::milliseconds(180); }, 2000));
-    const auto left = form->Timer1->TimeToNextTick();
+        [&] {
+            return platform::TestProbe::TimeToNextTick(*form->Timer1) <=
+                   std::chrono::milliseconds(180);
+        },
+        2000));
+    const auto left = platform::TestProbe::TimeToNextTick(*form->Timer1);
     click(form->Button1);  // already enabled: the countdown goes on
-    EXPECT_LE(form->Timer1->TimeToNextTick(), left);
+    EXPECT_LE(platform::TestProbe::TimeToNextTick(*form->Timer1), left);
 
     click(form->Button2);
     EXPECT_FALSE(form->Timer1->Enabled());
-    EXPECT_FALSE(form->Timer1->Counting());
+    EXPECT_FALSE(platform::TestProbe::Counting(*form->Timer1));
     click(form->Button2);
     EXPECT_FALSE(form->Timer1->Enabled());
     EXPECT_EQ(form->Timer1->Interval(), 300u) << "Стоп leaves the interval";
@@ -154,7 +161,7 @@ TEST_F(Form1HandlersTest, ButtonsFollowTheSameValueRule) {
     QElapsedTimer clock;
     clock.start();
     click(form->Button1);
-    EXPECT_TRUE(form->Timer1->Counting());
+    EXPECT_TRUE(platform::TestProbe::Counting(*form->Timer1));
     EXPECT_TRUE(countsAfresh(std::chrono::milliseconds(300), clock));
 }
 
@@ -176,9 +183,9 @@ TEST_F(Form1HandlersTest, IntervalEditSetsTheTicks) {
     // Empty interval: no ticks, whatever the buttons say.
     type(form->LabeledEdit3, "x");
     EXPECT_EQ(form->Timer1->Interval(), 0u);
-    EXPECT_FALSE(form->Timer1->Counting());
+    EXPECT_FALSE(platform::TestProbe::Counting(*form->Timer1));
     click(form->Button1);
-    EXPECT_FALSE(form->Timer1->Counting());
+    EXPECT_FALSE(platform::TestProbe::Counting(*form->Timer1));
     const int left = form->Shape1->Left();
     test_support::letTimersRun(15, 2);
     EXPECT_EQ(form->Shape1->Left(), left);
@@ -186,14 +193,18 @@ TEST_F(Form1HandlersTest, IntervalEditSetsTheTicks) {
     clear(form->LabeledEdit3);
     type(form->LabeledEdit3, "300");
     EXPECT_EQ(form->Timer1->Interval(), 300u);
-    EXPECT_TRUE(form->Timer1->Counting());
+    EXPECT_TRUE(platform::TestProbe::Counting(*form->Timer1));
     ASSERT_TRUE(test_support::waitFor(
-        [&] { return form->Timer1->TimeToNextTick() <= std::chrono::milliseconds(180); }, 2000));
+        [&] {
+            return platform::TestProbe::TimeToNextTick(*form->Timer1) <=
+                   std::chrono::milliseconds(180);
+        },
+        2000));
     // 300 to 0300 reads the same: the running countdown goes on.
     QTest::keyClick(edit(form->LabeledEdit3), Qt::Key_Home);
     type(form->LabeledEdit3, "0");
     EXPECT_EQ(edit(form->LabeledEdit3)->text(), QString("0300"));
-    EXPECT_LT(form->Timer1->TimeToNextTick(), std::chrono::milliseconds(250));
+    EXPECT_LT(platform::TestProbe::TimeToNextTick(*form->Timer1), std::chrono::milliseconds(250));
     // 0300 to 03000 reads as another number: a fresh countdown.
     QTest::keyClick(edit(form->LabeledEdit3), Qt::Key_End);
     QElapsedTimer clock;
@@ -205,11 +216,11 @@ TEST_F(Form1HandlersTest, IntervalEditSetsTheTicks) {
     clear(form->LabeledEdit3);
     type(form->LabeledEdit3, "-15");
     EXPECT_EQ(form->Timer1->Interval(), 4294967281u);
-    EXPECT_TRUE(form->Timer1->Counting());
+    EXPECT_TRUE(platform::TestProbe::Counting(*form->Timer1));
     clear(form->LabeledEdit3);
     type(form->LabeledEdit3, "4294967296");
     EXPECT_EQ(form->Timer1->Interval(), 0u);
-    EXPECT_FALSE(form->Timer1->Counting());
+    EXPECT_FALSE(platform::TestProbe::Counting(*form->Timer1));
 }
 
 TEST_F(Form1HandlersTest, NoTimerLeftShowsTheErrorAndTheProgramGoesOn) {
@@ -220,7 +231,7 @@ TEST_F(Form1HandlersTest, NoTimerLeftShowsTheErrorAndTheProgramGoesOn) {
     ASSERT_EQ(closer.seen.size(), 1u);
     type(form->LabeledEdit3, "1");
     clear(form->LabeledEdit3);
-    ASSERT_FALSE(form->Timer1->Counting());
+    ASSERT_FALSE(platform::TestProbe::Counting(*form->Timer1));
     {
         test_support::DescriptorExhaustion exhaustion;
         type(form->LabeledEdit3, "2");
@@ -230,11 +241,11 @@ TEST_F(Form1HandlersTest, NoTimerLeftShowsTheErrorAndTheProgramGoesOn) {
     EXPECT_EQ(closer.seen[1].Text, "Not enough timers available");
     EXPECT_EQ(closer.seen[1].Icon, QMessageBox::Critical);
     EXPECT_EQ(form->Timer1->Interval(), 2u);
-    EXPECT_FALSE(form->Timer1->Counting());
+    EXPECT_FALSE(platform::TestProbe::Counting(*form->Timer1));
     // The next change that can start the timer resumes the ticks.
     type(form->LabeledEdit3, "0");
     EXPECT_EQ(form->Timer1->Interval(), 20u);
-    EXPECT_TRUE(form->Timer1->Counting());
+    EXPECT_TRUE(platform::TestProbe::Counting(*form->Timer1));
     ticksPass(2);
 }
 

@@ -19,6 +19,7 @@
 #include "form1_fixture.h"
 #include "motion/bounce.h"
 #include "platform/line_edit.h"
+#include "probes.h"
 #include "test_support.h"
 
 using platform::TObject;
@@ -39,7 +40,7 @@ TEST_F(Form1Test, ComponentsInOrderWithTheirNames) {
     EXPECT_EQ(form->Widget()->windowTitle(), QString::fromUtf8("Тиволан"));
     EXPECT_EQ(form->Timer1->Interval(), 5u);
     EXPECT_TRUE(form->Timer1->Enabled());
-    EXPECT_TRUE(form->Timer1->Counting());
+    EXPECT_TRUE(platform::TestProbe::Counting(*form->Timer1));
 }
 
 TEST_F(Form1Test, EveryControlStandsWhereTheLayoutPutsIt) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "probes.h"
+
 using platform::host::FrameClock;
 using platform::host::SlotGrid;
 using platform::host::VblankGrid;
@@ -308,7 +310,7 @@ TEST(FrameClockRule, NestedHandlersPaintWhenTheOutermostReturns) {
         }
         EXPECT_TRUE(run.screen.frames.empty()) << "a frame showed half of what a handler did";
         run.state = 3;
-        EXPECT_EQ(run.clock.HandlerDepth(), 1);
+        EXPECT_EQ(platform::host::TestProbe::HandlerDepth(run.clock), 1);
     }
     ASSERT_EQ(run.screen.frames.size(), 1u);
     EXPECT_EQ(run.screen.frames[0].Shows, 3);
@@ -387,7 +389,7 @@ TEST(FrameClockRule, ForgottenClientIsNotPainted) {
     run.clock.Forget(&run.screen);
     run.until(100 * kMs);
     EXPECT_TRUE(run.screen.frames.empty());
-    EXPECT_EQ(run.clock.Frames(), 0u);
+    EXPECT_EQ(platform::host::TestProbe::Frames(run.clock), 0u);
 }
 
 TEST(SlotGrid, SlotsRoundDownOnBothSidesOfThePhase) {

@@ -11,6 +11,7 @@
 #include "form1_fixture.h"
 #include "motion/bounce.h"
 #include "platform/line_edit.h"
+#include "probes.h"
 #include "test_support.h"
 #include "window/form1.h"
 #include "window/text_to_int.h"
@@ -52,7 +53,7 @@ TEST_F(HostileTextTest, AMegabytePasteLeavesTheWindowResponsive) {
     EXPECT_EQ(edit(form->LabeledEdit2)->text().size(), 1'000'000);
     // Ten digits, then the limit stops reading early.
     EXPECT_EQ(StepY, 1299999999);
-    EXPECT_TRUE(form->Timer1->Counting());
+    EXPECT_TRUE(platform::TestProbe::Counting(*form->Timer1));
 }
 
 TEST_F(HostileTextTest, OddCodeUnitsReadAsTheRulesSay) {

@@ -10,6 +10,7 @@
 #include "form1_fixture.h"
 #include "motion/bounce.h"
 #include "platform/line_edit.h"
+#include "probes.h"
 #include "test_support.h"
 #include "window/form1.h"
 #include "window/text_to_int.h"
@@ -82,7 +83,7 @@ TEST_F(LongTextTest, TheWholeTextIsRead) {
     EXPECT_EQ(StepX, TextToInt32(view(edit(form->LabeledEdit1)->text())));
     EXPECT_EQ(StepX, 37);
     EXPECT_EQ(form->Timer1->Interval(), 25u);
-    EXPECT_TRUE(form->Timer1->Counting());
+    EXPECT_TRUE(platform::TestProbe::Counting(*form->Timer1));
 }
 
 TEST_F(LongTextTest, EditingCopyingAndUndoWork) {

@@ -10,6 +10,7 @@
 
 #include "platform/host/frame_clock.h"
 #include "platform/invoke.h"
+#include "probes.h"
 
 namespace test_support {
 
@@ -47,7 +48,11 @@ void DescriptorExhaustion::releaseOne() {
 bool WaitForFramesDone() {
     const platform::host::FrameClock* clock = platform::ProgramFrameClock();
     if (!clock) return false;
-    return waitFor([clock] { return !clock->FramePending() && !clock->SlotHasFrame(); }, 1000);
+    return waitFor(
+        [clock] {
+            return !platform::host::TestProbe::FramePending(*clock) && !clock->SlotHasFrame();
+        },
+        1000);
 }
 
 void FailOnUnexpectedBoxes() {

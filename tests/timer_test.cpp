@@ -15,6 +15,7 @@
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/host/descriptor_reserve.h"
+#include "probes.h"
 #include "test_support.h"
 
 using namespace std::chrono;
@@ -51,25 +52,25 @@ class TimerTest : public testing::Test {
 TEST_F(TimerTest, SameValueLeavesTheRunningCountdownAlone) {
     TTimer* timer = makeTimer(300);
     // The countdown well under way.
-    ASSERT_TRUE(
-        test_support::waitFor([&] { return timer->TimeToNextTick() <= milliseconds(180); }, 2000));
-    const auto before = timer->TimeToNextTick();
+    ASSERT_TRUE(test_support::waitFor(
+        [&] { return platform::TestProbe::TimeToNextTick(*timer) <= milliseconds(180); }, 2000));
+    const auto before = platform::TestProbe::TimeToNextTick(*timer);
     timer->SetInterval(300);
     timer->SetEnabled(true);
     // A restart would have put the next tick a whole 300 ms away again.
-    EXPECT_LE(timer->TimeToNextTick(), before);
-    EXPECT_LT(timer->TimeToNextTick(), milliseconds(250));
+    EXPECT_LE(platform::TestProbe::TimeToNextTick(*timer), before);
+    EXPECT_LT(platform::TestProbe::TimeToNextTick(*timer), milliseconds(250));
 }
 
 TEST_F(TimerTest, OtherValueRestartsAFullCountdown) {
     TTimer* timer = makeTimer(300);
-    ASSERT_TRUE(
-        test_support::waitFor([&] { return timer->TimeToNextTick() <= milliseconds(180); }, 2000));
+    ASSERT_TRUE(test_support::waitFor(
+        [&] { return platform::TestProbe::TimeToNextTick(*timer) <= milliseconds(180); }, 2000));
     timer->SetInterval(400);
-    EXPECT_GT(timer->TimeToNextTick(), milliseconds(350));
+    EXPECT_GT(platform::TestProbe::TimeToNextTick(*timer), milliseconds(350));
     timer->SetEnabled(false);
     timer->SetEnabled(true);
-    EXPECT_GT(timer->TimeToNextTick(), milliseconds(350));
+    EXPECT_GT(platform::TestProbe::TimeToNextTick(*timer), milliseconds(350));
 }
 
 TEST_F(TimerTest, TicksOnlyWhileEnabledWithNonZeroInterval) {
@@ -77,28 +78,28 @@ TEST_F(TimerTest, TicksOnlyWhileEnabledWithNonZeroInterval) {
     ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 3; }, 2000));
 
     timer->SetEnabled(false);
-    EXPECT_FALSE(timer->Counting());
+    EXPECT_FALSE(platform::TestProbe::Counting(*timer));
     ticks = 0;
     test_support::letTimersRun(20, 2);
     EXPECT_EQ(ticks, 0) << "ticks while disabled";
 
     timer->SetInterval(0);
     timer->SetEnabled(true);
-    EXPECT_FALSE(timer->Counting());
+    EXPECT_FALSE(platform::TestProbe::Counting(*timer));
     test_support::letTimersRun(20, 2);
     EXPECT_EQ(ticks, 0) << "ticks at interval 0";
 
     // Enabled all along: a non-zero interval starts the ticks at once.
     timer->SetInterval(2);
-    EXPECT_TRUE(timer->Counting());
+    EXPECT_TRUE(platform::TestProbe::Counting(*timer));
     EXPECT_TRUE(test_support::waitFor([&] { return ticks >= 3; }, 2000));
 }
 
 TEST_F(TimerTest, LongIntervalsAreArmedAsAskedAndDoNotFireEarly) {
     for (std::uint32_t interval : {2147483647u, 2147483648u, 4294967295u}) {
         TTimer* timer = makeTimer(interval);
-        ASSERT_TRUE(timer->Counting()) << interval;
-        const auto left = timer->TimeToNextTick();
+        ASSERT_TRUE(platform::TestProbe::Counting(*timer)) << interval;
+        const auto left = platform::TestProbe::TimeToNextTick(*timer);
         EXPECT_LE(left, milliseconds(interval)) << interval;
         EXPECT_GT(left, milliseconds(interval) - seconds(5)) << interval;
     }
@@ -111,7 +112,7 @@ TEST_F(TimerTest, BackFromALongIntervalTo5msTicksAtOnce) {
     test_support::letTimersRun(10, 2);
     EXPECT_EQ(ticks, 0);
     timer->SetInterval(5);
-    EXPECT_LE(timer->TimeToNextTick(), milliseconds(5));
+    EXPECT_LE(platform::TestProbe::TimeToNextTick(*timer), milliseconds(5));
     EXPECT_TRUE(test_support::waitFor([&] { return ticks >= 3; }, 2000));
 }
 
@@ -194,7 +195,7 @@ TEST_F(TimerTest, OutOfTimersRaisesKeepsTheValueAndRecovers) {
             error = std::current_exception();
         }
         intervalAfterFailure = timer->Interval();
-        countingAfterFailure = timer->Counting();
+        countingAfterFailure = platform::TestProbe::Counting(*timer);
         // Stopping needs no timer; starting again fails the same way.
         stopThrew = throws([&] { timer->SetEnabled(false); });
         startThrew = throws([&] { timer->SetEnabled(true); });
@@ -205,7 +206,7 @@ TEST_F(TimerTest, OutOfTimersRaisesKeepsTheValueAndRecovers) {
         // The next change that can start a countdown resumes the ticks.
         for (int i = 0; i < platform::host::descriptors::kForWindows; ++i) exhaustion.releaseOne();
         recoveryThrew = throws([&] { timer->SetInterval(2); });
-        countingAfterRecovery = timer->Counting();
+        countingAfterRecovery = platform::TestProbe::Counting(*timer);
     }
     EXPECT_EQ(intervalAfterFailure, 3u);
     EXPECT_FALSE(countingAfterFailure);

@@ -131,22 +131,18 @@ class FrameClock {
       private:
         FrameClock* clock_;
     };
-    int HandlerDepth() const { return depth_; }
 
     // Called by the host.
     void TimerFired();
     void PostedFrame();
     void SlotEnded();
 
-    // Frames painted so far.
-    std::uint64_t Frames() const { return frames_; }
     // Whether the current slot has its frame already: a change now waits for
     // the next slot.
     bool SlotHasFrame() const;
-    // Whether changes wait to be painted.
-    bool FramePending() const { return pending_ != Pending::None; }
 
   private:
+    friend struct TestProbe;
     enum class Pending { None, OnReturn, Posted, Timer };
     void handlerReturned();
     void paint();
