@@ -43,7 +43,8 @@ WaylandFrames WhoDrawsWaylandFrames();
 bool CompositorDrawsFrames();
 
 // A function of the Wayland module (wayland_probe.cpp, wayland_subsurface.cpp),
-// loaded on the first call; null where the module cannot be loaded.
+// loaded on the first call; null where the module cannot be loaded. The
+// module lies beside the program, so the answer is the same whenever asked.
 void* WaylandModuleSymbol(const char* Name);
 
 }  // namespace platform::host

@@ -46,7 +46,8 @@ F symbol(const char* Name) {
     return reinterpret_cast<F>(WaylandModuleSymbol(Name));
 }
 
-// Null where the module or one of its functions cannot be had.
+// Null where the module or one of its functions cannot be had. Looked up
+// once: the module is the same whenever asked (see WaylandModuleSymbol).
 const Api* api() {
     static const Api functions{symbol<decltype(Api::create)>("tivolan_subsurface_create"),
                                symbol<decltype(Api::destroy)>("tivolan_subsurface_destroy"),
