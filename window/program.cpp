@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/host/display/identity.h"
+#include "platform/host/process/identity.h"
 #include "platform/host/process/termination.h"
 #include "window/form1.h"
 
