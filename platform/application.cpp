@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "platform/form.h"
-#include "platform/host/descriptor_reserve.h"
-#include "platform/host/display.h"
-#include "platform/host/font_warm_up.h"
-#include "platform/host/frame_host.h"
-#include "platform/host/server_sprite.h"
-#include "platform/host/termination.h"
-#include "platform/host/wayland_frames.h"
-#include "platform/host/window_buffers.h"
+#include "platform/host/display/display.h"
+#include "platform/host/display/window_buffers.h"
+#include "platform/host/process/descriptor_reserve.h"
+#include "platform/host/process/font_warm_up.h"
+#include "platform/host/process/termination.h"
+#include "platform/host/refresh/screen_frame_host.h"
+#include "platform/host/wayland/wayland_decorations.h"
+#include "platform/host/x11/server_sprite.h"
 #include "platform/invoke.h"
 #include "platform/line_edit.h"
 #include "platform/startup.h"
@@ -125,7 +125,7 @@ void TApplication::Initialize() {
 void TApplication::beforeFirstWindow() {
     // Who draws a window's decoration under Wayland, asked of the compositor
     // with the program's identity set by now.
-    host::SettleWaylandFrames();
+    host::SettleWaylandDecorations();
 }
 
 int TApplication::Run() {

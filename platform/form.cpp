@@ -15,12 +15,11 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/host/display.h"
-#include "platform/host/placement.h"
-#include "platform/host/qt_frame.h"
-#include "platform/host/wayland_frames.h"
-#include "platform/host/x11_placement.h"
-#include "platform/host/x11_window.h"
+#include "platform/host/display/display.h"
+#include "platform/host/display/placement.h"
+#include "platform/host/wayland/wayland_decorations.h"
+#include "platform/host/x11/x11_placement.h"
+#include "platform/host/x11/x11_window.h"
 
 namespace platform {
 
@@ -76,7 +75,7 @@ QAccessibleInterface* AccessibleForm(const QString&, QObject* Object) {
     if (auto* widget = dynamic_cast<FormWidget*>(Object))
         return new QAccessibleWidget(
             widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
-    if (auto* frame = dynamic_cast<DrawnFrame*>(Object))
+    if (auto* frame = dynamic_cast<DrawnDecoration*>(Object))
         return new QAccessibleWidget(frame, QAccessible::Window);
     return nullptr;
 }
@@ -86,14 +85,14 @@ TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
     applyPalette();
     // Who draws the decoration under Wayland was settled before the first
     // window (TApplication::CreateForm).
-    if (host::WhoDrawsWaylandFrames() == host::WaylandFrames::Program) {
-        drawnFrame_ = new DrawnFrame(Widget());
+    if (host::WhoDrawsWaylandDecorations() == host::WaylandDecorations::Program) {
+        drawnFrame_ = new DrawnDecoration(Widget());
         return;
     }
     // The native window is built with the form, and the decoration's size
     // asked for it now (its answer is not waited for here), so that the window
     // manager answers while the controls are being built; under Wayland, so
-    // that Qt's own frame, if it draws one, has its size by the time the form
+    // that Qt's own decoration, if it draws one, has its size by the time the form
     // is shown.
     if (host::OnX11() || host::OnWayland()) Widget()->winId();
     frameExtents_.Send(Widget()->windowHandle());
@@ -126,8 +125,8 @@ void TForm::SetFont(const TFontInfo& Font) {
 void TForm::Show() {
     // Polished now, while the window manager works out the frame's size.
     Widget()->ensurePolished();
-    host::FrameMargins margins = frameExtents_.Receive();
-    if (host::OnWayland()) margins = host::QtFrameMargins(Widget()->windowHandle());
+    host::DecorationMargins margins = frameExtents_.Receive();
+    if (host::OnWayland()) margins = host::QtDecorationMargins(Widget()->windowHandle());
     // Where the window would not fit on the screen at its place, it is moved
     // just enough to be all there; where it fits, it stays exactly put. The
     // offscreen platform's screen is a made-up size no one looks at, and under
@@ -160,8 +159,8 @@ void TForm::Show() {
     }
     // A frame the compositor draws is not told before mapping: the client
     // gets what a frame of the program's would leave it, as under X11.
-    if (host::WhoDrawsWaylandFrames() == host::WaylandFrames::Compositor)
-        margins = DrawnFrame::MarginsFor(Widget());
+    if (host::WhoDrawsWaylandDecorations() == host::WaylandDecorations::Compositor)
+        margins = DrawnDecoration::MarginsFor(Widget());
     QWidget* window = Widget();
     const int width = std::max(1, Width() - margins.Left - margins.Right);
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
@@ -185,7 +184,7 @@ void TForm::Show() {
     // (Qt's window has the geometry asked for from show() on.)
     if (x11)
         host::HoldFrameInPlace(window->windowHandle(), margins,
-                               [this](const host::FrameMargins& Found) { margins_ = Found; });
+                               [this](const host::DecorationMargins& Found) { margins_ = Found; });
     // A window manager that frames the window is now taking it in.
     if (x11 && (margins.Left || margins.Right || margins.Top || margins.Bottom))
         readyFirstPaint(window);
@@ -193,7 +192,7 @@ void TForm::Show() {
         window->windowHandle()->setCursor(window->cursor());
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
-    const host::FrameMargins frame = host::QtFrameMargins(window->windowHandle());
+    const host::DecorationMargins frame = host::QtDecorationMargins(window->windowHandle());
     margins_ = margins;
     if (frame.Left || frame.Right || frame.Top || frame.Bottom) {
         margins_ = frame;

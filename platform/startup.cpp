@@ -16,10 +16,10 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/host/display.h"
-#include "platform/host/session_bus.h"
-#include "platform/host/startup_check.h"
-#include "platform/host/window_buffers.h"
+#include "platform/host/display/display.h"
+#include "platform/host/display/window_buffers.h"
+#include "platform/host/process/session_bus.h"
+#include "platform/host/process/startup_check.h"
 
 namespace platform::startup {
 

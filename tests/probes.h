@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "platform/application.h"
-#include "platform/host/frame_clock.h"
+#include "platform/host/refresh/frame_clock.h"
 #include "platform/timer.h"
 
 namespace platform {

@@ -18,12 +18,12 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "platform/host/wayland_frames.h"
+#include "platform/host/wayland/wayland_decorations.h"
 #include "platform/invoke.h"
 
 namespace startup = platform::startup;
-using platform::host::WaylandFrameFacts;
-using platform::host::WaylandFrames;
+using platform::host::WaylandDecorationFacts;
+using platform::host::WaylandDecorations;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -141,30 +141,31 @@ TEST(StartupRules, TheProgramIsNamedAsStarted) {
 // settles it. Asked before the step (before Qt exists, say), the answer is
 // "not Wayland" until the step has run, not for good.
 TEST(StartupRules, TheWaylandDecorationIsSettledNotFrozen) {
-    EXPECT_EQ(platform::host::WhoDrawsWaylandFrames(), WaylandFrames::NotWayland);
-    platform::host::SettleWaylandFrames(WaylandFrameFacts{true, true, false, false});
-    EXPECT_EQ(platform::host::WhoDrawsWaylandFrames(), WaylandFrames::Compositor);
-    platform::host::SettleWaylandFrames(WaylandFrameFacts{true, false, false, false});
-    EXPECT_EQ(platform::host::WhoDrawsWaylandFrames(), WaylandFrames::Program);
+    EXPECT_EQ(platform::host::WhoDrawsWaylandDecorations(), WaylandDecorations::NotWayland);
+    platform::host::SettleWaylandDecorations(WaylandDecorationFacts{true, true, false, false});
+    EXPECT_EQ(platform::host::WhoDrawsWaylandDecorations(), WaylandDecorations::Compositor);
+    platform::host::SettleWaylandDecorations(WaylandDecorationFacts{true, false, false, false});
+    EXPECT_EQ(platform::host::WhoDrawsWaylandDecorations(), WaylandDecorations::Program);
     // Settled from this process's own facts: no Qt application, no Wayland.
-    platform::host::SettleWaylandFrames();
-    EXPECT_EQ(platform::host::WhoDrawsWaylandFrames(), WaylandFrames::NotWayland);
+    platform::host::SettleWaylandDecorations();
+    EXPECT_EQ(platform::host::WhoDrawsWaylandDecorations(), WaylandDecorations::NotWayland);
 }
 
 TEST(StartupRules, WhoDrawsTheWaylandDecoration) {
     struct Case {
-        WaylandFrameFacts facts;
-        WaylandFrames frames;
+        WaylandDecorationFacts facts;
+        WaylandDecorations frames;
     };
     const Case cases[] = {
-        {{false, true, true, true}, WaylandFrames::NotWayland},
-        {{true, true, true, true}, WaylandFrames::Compositor},  // the compositor's, whatever else
-        {{true, false, true, true}, WaylandFrames::None},       // asked for none
-        {{true, false, false, true}, WaylandFrames::Qt},        // the user asked for Qt's
-        {{true, false, false, false}, WaylandFrames::Program},
+        {{false, true, true, true}, WaylandDecorations::NotWayland},
+        {{true, true, true, true},
+         WaylandDecorations::Compositor},                       // the compositor's, whatever else
+        {{true, false, true, true}, WaylandDecorations::None},  // asked for none
+        {{true, false, false, true}, WaylandDecorations::Qt},   // the user asked for Qt's
+        {{true, false, false, false}, WaylandDecorations::Program},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::host::DecideWaylandFrames(c.facts), c.frames)
+        EXPECT_EQ(platform::host::DecideWaylandDecorations(c.facts), c.frames)
             << c.facts.onWayland << c.facts.compositorDraws << c.facts.disabled << c.facts.qtDraws;
 }
 
@@ -285,7 +286,8 @@ TEST_F(StartupSteps, TheApplicationStartsInInitialize) {
             // Who draws the decoration is settled again before the first
             // window, from what this process finds (no Wayland): an answer
             // given before then does not last.
-            platform::host::SettleWaylandFrames(WaylandFrameFacts{true, false, false, false});
+            platform::host::SettleWaylandDecorations(
+                WaylandDecorationFacts{true, false, false, false});
             platform::TForm* form = nullptr;
             application.CreateForm(form);
             if (!form || form->Widget()->parentWidget()) {

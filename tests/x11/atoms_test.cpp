@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host/display.h"
+#include "platform/host/display/display.h"
 
 using platform::host::X11Atom;
 using platform::host::X11Connection;
