@@ -11,8 +11,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,9 @@ using testing::Not;
 namespace {
 
 char** savedArgv = nullptr;
+// What a message handler of the test's own heard.
+int heardCount = 0;
+bool heardRight = false;
 
 // Death tests run their statement in a child started afresh, so each child
 // starts Qt (or does not) on its own.
@@ -259,6 +267,61 @@ TEST_F(StartupSteps, FailuresOnceQtRunsAreOneLine) {
             testing::ExitedWithCode(1), c.line)
             << c.said;
     }
+}
+
+// What Qt says while it starts is held back, and passed on to the handler
+// before once it has started: each message once, with its type and category.
+TEST_F(StartupSteps, QtsMessagesAreHeldThenPassedOn) {
+    EXPECT_EXIT(
+        {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            // Qt says it cannot find the plugin while its application starts.
+            setenv("QT_QPA_GENERIC_PLUGINS", "tivolan-no-such-plugin", 1);
+            qInstallMessageHandler(
+                [](QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+                    if (!Text.contains("tivolan-no-such-plugin")) return;
+                    heardCount += 1;
+                    heardRight = Type == QtWarningMsg && Context.category &&
+                                 std::strcmp(Context.category, "default") == 0;
+                });
+            int argc = 1;
+            const auto qt = startup::OpenTheDisplay(argc, savedArgv);
+            const int whileStarting = heardCount;
+            startup::PassOnHeldMessages();
+            std::fprintf(stderr, "heard %d while starting, %d after, %s\n", whileStarting,
+                         heardCount, heardRight ? "as said" : "changed");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "heard 0 while starting, 1 after, as said");
+}
+
+// The heap gives a long text's memory back when it is freed: a block freed
+// does not raise the size from which blocks get pages of their own.
+TEST_F(StartupSteps, TheHeapKeepsLargeBlocksApart) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "glibc's own malloc only";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "glibc's own malloc only";
+#endif
+#endif
+#if defined(__GLIBC__)
+    const auto mappedAfterALargeFree = [](bool keepSmall) {
+        if (keepSmall) startup::KeepTheHeapSmall();
+        void* large = std::malloc(8 << 20);
+        static_cast<volatile char*>(large)[0] = 1;
+        std::free(large);
+        const std::size_t before = mallinfo2().hblks;
+        void* next = std::malloc(512 << 10);
+        static_cast<volatile char*>(next)[0] = 1;
+        const bool mapped = mallinfo2().hblks > before;
+        std::free(next);
+        return mapped;
+    };
+    // Without the step, glibc keeps the next block in the heap: the test can tell.
+    EXPECT_EXIT(std::_Exit(mappedAfterALargeFree(false) ? 1 : 0), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(mappedAfterALargeFree(true) ? 0 : 1), testing::ExitedWithCode(0), "");
+#endif
 }
 
 // ---- The order the application object runs them in --------------------------
