@@ -152,10 +152,10 @@ std::optional<QRect> TWinControl::clientPart(const TBox& Box) const {
 
 void TWinControl::paintFrame() {
     if (changed_.empty() || !widget_) return;
-    if (changed_.size() == 1) {
+    if (changed_.size() == 1 && shortcut_) {
         TGraphicControl* graphic = changed_.front();
         const TBox next = graphic->BoundsBox();
-        if (PaintFrameElsewhere(*graphic, graphic->shown_, next)) {
+        if (shortcut_->ShowFrame(*graphic, graphic->shown_, next)) {
             graphic->changed_ = false;
             graphic->shown_ = next;
             changed_.clear();
