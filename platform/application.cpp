@@ -28,6 +28,7 @@
 #include "platform/host/display.h"
 #include "platform/host/font_warm_up.h"
 #include "platform/host/frame_host.h"
+#include "platform/host/identity.h"
 #include "platform/host/server_sprite.h"
 #include "platform/host/session_bus.h"
 #include "platform/host/startup_check.h"
@@ -338,6 +339,13 @@ void TApplication::Initialize() {
         QApplication::closeAllWindows();
         QApplication::quit();
     });
+}
+
+void TApplication::EndAtOnceOnSignals() { host::Termination::EndAtOnceOnSignals(); }
+
+void TApplication::SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
+                               std::string_view IconName, std::string_view FallbackImages) {
+    host::SetIdentity(DisplayName, DesktopEntry, IconName, FallbackImages);
 }
 
 int TApplication::Run() {
