@@ -129,8 +129,12 @@ void TWinControl::removeControl(TControl* Control) {
 void TWinControl::graphicChanged(TGraphicControl* Control) {
     host::FrameClock* clock = ProgramFrameClock();
     if (!widget_ || !widget_->isVisible() || !clock) {
-        // Nothing is on the screen yet: take the new place at once.
+        // Nothing is on the screen yet, or no clock paces the frames: the new
+        // place is taken at once, and Qt paints the old and the new one at
+        // its next update, as for any widget (nothing where none is shown).
+        InvalidateBox(Control->shown_);
         Control->shown_ = Control->BoundsBox();
+        InvalidateBox(Control->shown_);
         return;
     }
     if (!Control->changed_) {
