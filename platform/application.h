@@ -60,8 +60,6 @@ class TApplication : public TComponent {
         }
     }
 
-    TForm* MainForm() const { return mainForm_; }
-
     // Shows the main form and runs the message loop until it closes; the exit
     // code. Returns 0 at once where SIGTERM or SIGINT came before (while a
     // start-up box ran its own loop, say): the program was asked to end.

@@ -58,10 +58,6 @@ QRect TPanel::Inside() const {
 
 std::uint64_t TPanel::ServerFrames() const { return serverFrames_ ? serverFrames_->Frames() : 0; }
 
-std::uint64_t TPanel::SubsurfaceFrames() const {
-    return subsurfaceFrames_ ? subsurfaceFrames_->Frames() : 0;
-}
-
 bool TPanel::SubsurfaceShows() const {
     return subsurfaceFrames_ && subsurfaceFrames_->Shown() != nullptr;
 }

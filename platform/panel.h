@@ -37,9 +37,7 @@ class TPanel : public TWinControl {
 
     // The frames the X server drew for the panel's shape, not Qt.
     std::uint64_t ServerFrames() const;
-    // The frames the Wayland compositor drew for it in a subsurface, and
-    // whether the subsurface shows the shape now.
-    std::uint64_t SubsurfaceFrames() const;
+    // Whether a Wayland compositor shows the shape in a subsurface now.
     bool SubsurfaceShows() const;
 
   protected:

@@ -87,9 +87,9 @@ QPointF boxAt(const TBox& Box) {
     return {static_cast<double>(Box.Left), static_cast<double>(Box.Top)};
 }
 
-}  // namespace
-
-QRect ServerPlain(const ServerFrameGeometry& G) {
+// Where the server may draw: the plain fill a device pixel clear of its edges
+// (the bevel's), within the window and what X11 coordinates can name.
+QRect serverPlain(const ServerFrameGeometry& G) {
     const double ratio = G.Ratio;
     const double left = (G.Offset.x() + G.Plain.x()) * ratio;
     const double top = (G.Offset.y() + G.Plain.y()) * ratio;
@@ -105,11 +105,14 @@ QRect ServerPlain(const ServerFrameGeometry& G) {
         plain, QRect(0, 0, std::min(windowWidth, kX11Range), std::min(windowHeight, kX11Range)));
 }
 
-QRect ServerClientArea(const ServerFrameGeometry& G, const QRect& Area) {
+// Device pixels Area in the client's coordinates, a pixel wider.
+QRect clientArea(const ServerFrameGeometry& G, const QRect& Area) {
     return aligned(Area.x() / G.Ratio - G.Offset.x(), Area.y() / G.Ratio - G.Offset.y(),
                    Area.width() / G.Ratio, Area.height() / G.Ratio)
         .adjusted(-1, -1, 1, 1);
 }
+
+}  // namespace
 
 std::optional<ServerFrameRects> PlaceServerFrame(const ServerFrameGeometry& G, const QRectF& Was,
                                                  const QPointF& At) {
@@ -125,9 +128,9 @@ std::optional<ServerFrameRects> PlaceServerFrame(const ServerFrameGeometry& G, c
     if (offX > 1e-6 || offX < -1e-6 || offY > 1e-6 || offY < -1e-6) return std::nullopt;
     const QRect next(QPoint(wholeX, wholeY), G.Sprite);
     const QRect old = aligned(wasX, wasY, Was.width() * ratio, Was.height() * ratio);
-    const QRect plain = ServerPlain(G);
+    const QRect plain = serverPlain(G);
     if (!holds(plain, next) || !holds(plain, old)) return std::nullopt;
-    return ServerFrameRects{old, next, ServerClientArea(G, unite(old, next))};
+    return ServerFrameRects{old, next, clientArea(G, unite(old, next))};
 }
 
 QImage ComposeServerImage(const QImage& Sprite, const QColor& Fill) {
@@ -251,7 +254,7 @@ bool ServerDrawnFrames::showFirst(const TShape& Shape, const TBox& Old, const TB
 
     // The next frames go by a plan while nothing stands over any of the plain
     // fill, as nothing does over this frame's places.
-    if (ShowsOnlyItself(widget, ServerClientArea(geometry, ServerPlain(geometry)))) {
+    if (ShowsOnlyItself(widget, clientArea(geometry, serverPlain(geometry)))) {
         plan_ = {.Generation = planGeneration_,
                  .Shape = &Shape,
                  .ShapeVersion = Shape.Version(),

@@ -49,15 +49,12 @@ struct ServerFrameRects {
     QRect Client;
 };
 
-// Where the server may draw: the plain fill a device pixel clear of its edges
-// (the bevel's), within the window and what X11 coordinates can name.
-QRect ServerPlain(const ServerFrameGeometry& Geometry);
-// Device pixels Area in the client's coordinates, a pixel wider.
-QRect ServerClientArea(const ServerFrameGeometry& Geometry, const QRect& Area);
 // The frame that takes the figure from Was (where it lay, client
 // coordinates) to its image at At (its new top-left), or none where the
 // server's copy would not be Qt's picture: At is not on whole device pixels
-// (as it is at scale 1 and 2), or a place is not within ServerPlain.
+// (as it is at scale 1 and 2), or a place is not within the plain fill a
+// device pixel clear of its edges (the bevel's), the window and what X11
+// coordinates can name.
 std::optional<ServerFrameRects> PlaceServerFrame(const ServerFrameGeometry& Geometry,
                                                  const QRectF& Was, const QPointF& At);
 // The image the server copies: the figure's image over the fill, as Qt's

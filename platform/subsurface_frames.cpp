@@ -56,8 +56,6 @@ SubsurfaceShownFrames::~SubsurfaceShownFrames() {
     sprite_.reset();
 }
 
-std::uint64_t SubsurfaceShownFrames::Frames() const { return sprite_ ? sprite_->Frames() : 0; }
-
 bool SubsurfaceShownFrames::ShowFrame(const TGraphicControl& Control, const TBox& Old,
                                       const TBox& New) {
     const auto* shape = dynamic_cast<const TShape*>(&Control);

@@ -37,8 +37,6 @@ class SubsurfaceShownFrames final : public TFrameShortcut {
     void Release();
     // The control the subsurface shows now, which Qt's painting leaves out; or null.
     const TGraphicControl* Shown() const { return shown_; }
-    // The frames the compositor drew so far.
-    std::uint64_t Frames() const;
 
   private:
     class WindowWatch;
