@@ -6,7 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "platform/host/display.h"
+#include "platform/host/display/display.h"
 #include "platform/server_frames.h"
 #include "platform/subsurface_frames.h"
 

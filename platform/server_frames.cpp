@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/host/server_sprite.h"
+#include "platform/host/x11/server_sprite.h"
 #include "platform/panel.h"
 #include "platform/shape.h"
 #include "platform/widget_watch.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/host/wayland_sprite.h"
+#include "platform/host/wayland/wayland_sprite.h"
 #include "platform/panel.h"
 #include "platform/shape.h"
 #include "platform/widget_watch.h"

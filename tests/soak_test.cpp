@@ -11,7 +11,7 @@
 #include <string>
 
 #include "motion/bounce.h"
-#include "platform/host/frame_clock.h"
+#include "platform/host/refresh/frame_clock.h"
 #include "platform/invoke.h"
 #include "test_support.h"
 #include "window/form1.h"
