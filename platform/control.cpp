@@ -144,7 +144,7 @@ void TWinControl::graphicChanged(TGraphicControl* Control) {
     clock->Changed(&frameTarget_);
 }
 
-std::optional<QRect> TWinControl::clientPart(const TBox& Box) const {
+std::optional<QRect> TWinControl::ClientPart(const TBox& Box) const {
     if (!widget_) return std::nullopt;
     const TBox visible = Box.Intersected({0, 0, widget_->width(), widget_->height()});
     if (visible.IsEmpty()) return std::nullopt;
@@ -176,7 +176,7 @@ void TWinControl::paintFrame() {
     qint64 area = 0;
     frameRects_.clear();
     const auto add = [&](const TBox& box) {
-        const std::optional<QRect> part = clientPart(box);
+        const std::optional<QRect> part = ClientPart(box);
         if (!part) return;
         bounds |= *part;
         area += qint64{part->width()} * part->height();
@@ -213,7 +213,7 @@ void TWinControl::updateTabChain() {
 }
 
 void TWinControl::InvalidateBox(const TBox& Box) {
-    if (const std::optional<QRect> part = clientPart(Box)) widget_->update(*part);
+    if (const std::optional<QRect> part = ClientPart(Box)) widget_->update(*part);
 }
 
 void TWinControl::PaintGraphicControls(QPainter& Painter, const QRect& Area,

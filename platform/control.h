@@ -108,7 +108,7 @@ class TWinControl : public TControl {
                               const TGraphicControl* Skip = nullptr) const;
 
     // The part of Box that lies in the client area, or none.
-    std::optional<QRect> clientPart(const TBox& Box) const;
+    std::optional<QRect> ClientPart(const TBox& Box) const;
 
     // How many frames have been sent to the screen for graphic children.
     std::uint64_t FrameCount() const { return frames_; }

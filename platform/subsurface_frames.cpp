@@ -116,8 +116,8 @@ bool SubsurfaceShownFrames::show(const TShape& Shape, const TBox& Old, const TBo
         !onGrid(image->height()))
         return false;
     // Nothing of Qt's stands over either place.
-    const std::optional<QRect> was = panel_.clientPart(Old);
-    const std::optional<QRect> now = panel_.clientPart(New);
+    const std::optional<QRect> was = panel_.ClientPart(Old);
+    const std::optional<QRect> now = panel_.ClientPart(New);
     const QRect client = (was ? *was : QRect())
                              .united(now ? *now : QRect())
                              .adjusted(-1, -1, 1, 1)
@@ -147,7 +147,7 @@ void SubsurfaceShownFrames::Release() {
     // Qt paints the shape where the subsurface showed it; its commit takes
     // the subsurface off the screen in the same picture.
     if (QWidget* widget = panel_.Widget())
-        if (const std::optional<QRect> part = panel_.clientPart(shownBox_)) widget->update(*part);
+        if (const std::optional<QRect> part = panel_.ClientPart(shownBox_)) widget->update(*part);
 }
 
 void SubsurfaceShownFrames::drop() {
