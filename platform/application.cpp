@@ -22,6 +22,7 @@
 #include "platform/host/display/window_buffers.h"
 #include "platform/host/process/descriptor_reserve.h"
 #include "platform/host/process/font_warm_up.h"
+#include "platform/host/process/identity.h"
 #include "platform/host/process/termination.h"
 #include "platform/host/refresh/screen_frame_host.h"
 #include "platform/host/wayland/wayland_decorations.h"
@@ -126,6 +127,13 @@ void TApplication::beforeFirstWindow() {
     // Who draws a window's decoration under Wayland, asked of the compositor
     // with the program's identity set by now.
     host::SettleWaylandDecorations();
+}
+
+void TApplication::EndAtOnceOnSignals() { host::Termination::EndAtOnceOnSignals(); }
+
+void TApplication::SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
+                               std::string_view IconName, std::string_view FallbackImages) {
+    host::SetIdentity(DisplayName, DesktopEntry, IconName, FallbackImages);
 }
 
 int TApplication::Run() {

@@ -32,10 +32,24 @@ class TApplication : public TComponent {
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
+    // First thing in main, before the application object exists: from then
+    // on, whenever no application object handles them (before Initialize
+    // and after the object is gone), SIGTERM and SIGINT end the program at
+    // once with exit code 0.
+    static void EndAtOnceOnSignals();
+
     // Starts the program up to its first window: the checks before Qt, Qt on
     // the display, and what the program needs once Qt exists. Where it cannot
     // go on, it says why in one line and ends the process with exit code 1.
     void Initialize();
+
+    // How the desktop recognises the program's windows: the program's name
+    // as people read it, its desktop entry (without ".desktop"), the icon's
+    // name in the icon theme and the Qt resource folder of the images used
+    // where the theme has none. Before the first form is created: the
+    // compositor is asked about its decoration under that name.
+    void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
+                     std::string_view IconName, std::string_view FallbackImages);
 
     // Creates a form owned by the application; the first one created is the
     // main form, whose font then serves the whole program (message boxes
@@ -51,8 +65,6 @@ class TApplication : public TComponent {
             HandleException(std::current_exception());
         }
     }
-
-    TForm* MainForm() const { return mainForm_; }
 
     // Readies the first frame, shows the main form and runs the message loop
     // until it closes; the exit code. Returns 0 at once where SIGTERM or
