@@ -110,9 +110,6 @@ class TWinControl : public TControl {
     // The part of Box that lies in the client area, or none.
     std::optional<QRect> ClientPart(const TBox& Box) const;
 
-    // How many frames have been sent to the screen for graphic children.
-    std::uint64_t FrameCount() const { return frames_; }
-
   protected:
     void BoundsChanged(const TBox& Old) override;
     void ColorChanged() override;
@@ -125,6 +122,7 @@ class TWinControl : public TControl {
   private:
     friend class TControl;
     friend class TGraphicControl;
+    friend struct TestProbe;
     void insertControl(TControl* Control);
     void removeControl(TControl* Control);
     void updateTabChain();

@@ -56,12 +56,6 @@ QRect TPanel::Inside() const {
     return client;
 }
 
-std::uint64_t TPanel::ServerFrames() const { return serverFrames_ ? serverFrames_->Frames() : 0; }
-
-bool TPanel::SubsurfaceShows() const {
-    return subsurfaceFrames_ && subsurfaceFrames_->Shown() != nullptr;
-}
-
 void TPanel::dropFrames() {
     if (serverFrames_) serverFrames_->DropPlan();
     if (subsurfaceFrames_) subsurfaceFrames_->Release();

@@ -35,17 +35,13 @@ class TPanel : public TWinControl {
     // The plain inside: the client less the bevel.
     QRect Inside() const;
 
-    // The frames the X server drew for the panel's shape, not Qt.
-    std::uint64_t ServerFrames() const;
-    // Whether a Wayland compositor shows the shape in a subsurface now.
-    bool SubsurfaceShows() const;
-
   protected:
     void CaptionChanged() override;
     void BoundsChanged(const TBox& Old) override;
     void ControlsChanged() override { dropFrames(); }
 
   private:
+    friend struct TestProbe;
     // What the frames shown past Qt's painting rest on changed.
     void dropFrames();
 

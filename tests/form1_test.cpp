@@ -166,11 +166,11 @@ TEST_F(Form1Test, CircleMatchesOneDrawnInPlace) {
     for (QPoint at : {QPoint(256, 288), QPoint(100, 41), QPoint(-20, 300), QPoint(680, -30)}) {
         // A move is shown at the next frame; the place it already has, at once.
         const bool moves = form->Shape1->Left() != at.x() || form->Shape1->Top() != at.y();
-        const auto frames = form->Panel1->FrameCount();
+        const auto frames = platform::TestProbe::FrameCount(*form->Panel1);
         form->Shape1->SetBounds(at.x(), at.y(), 65, 65);
         if (moves) {
-            ASSERT_TRUE(
-                test_support::waitFor([&] { return form->Panel1->FrameCount() != frames; }, 2000));
+            ASSERT_TRUE(test_support::waitFor(
+                [&] { return platform::TestProbe::FrameCount(*form->Panel1) != frames; }, 2000));
         }
         const QImage got = form->Panel1->Widget()->grab().toImage();
         int differ = 0;
@@ -211,18 +211,18 @@ TEST_F(Form1Test, StillCircleIsNeverRepainted) {
     show();
     ASSERT_TRUE(test_support::WaitForFramesDone());
     test_support::PaintCounter counter(form->Panel1->Widget());
-    const auto frames = form->Panel1->FrameCount();
+    const auto frames = platform::TestProbe::FrameCount(*form->Panel1);
     countTicks();
     ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 20; }, 3000));
     EXPECT_EQ(counter.paints, 0);
-    EXPECT_EQ(form->Panel1->FrameCount(), frames);
+    EXPECT_EQ(platform::TestProbe::FrameCount(*form->Panel1), frames);
 }
 
 TEST_F(Form1Test, MovesWithinOneFrameReachTheScreenOnce) {
     show();
     ASSERT_TRUE(test_support::WaitForFramesDone());
     test_support::PaintCounter counter(form->Panel1->Widget());
-    const auto frames = form->Panel1->FrameCount();
+    const auto frames = platform::TestProbe::FrameCount(*form->Panel1);
     form->Timer1->SetEnabled(false);
     StepX = 5;
     StepY = 3;
@@ -233,7 +233,7 @@ TEST_F(Form1Test, MovesWithinOneFrameReachTheScreenOnce) {
     // Nothing more to paint, and the next slot come: a second frame would be there.
     ASSERT_TRUE(test_support::WaitForFramesDone());
     test_support::letTimersRun(5, 5);
-    EXPECT_EQ(form->Panel1->FrameCount(), frames + 1);
+    EXPECT_EQ(platform::TestProbe::FrameCount(*form->Panel1), frames + 1);
     EXPECT_EQ(counter.paints, 1);
     // The frame shows the circle where it is now and the field where it was.
     const QImage image = form->Panel1->Widget()->grab().toImage();
@@ -244,7 +244,7 @@ TEST_F(Form1Test, MovesWithinOneFrameReachTheScreenOnce) {
 TEST_F(Form1Test, MovingAt5msRepaintsAtMostOncePerDisplayFrame) {
     show();
     ASSERT_TRUE(test_support::WaitForFramesDone());
-    const auto frames = form->Panel1->FrameCount();
+    const auto frames = platform::TestProbe::FrameCount(*form->Panel1);
     test_support::PaintCounter counter(form->Panel1->Widget());
     countTicks();
     StepX = 5;
@@ -253,7 +253,7 @@ TEST_F(Form1Test, MovingAt5msRepaintsAtMostOncePerDisplayFrame) {
     clock.start();
     ASSERT_TRUE(test_support::waitFor([&] { return ticks >= 60; }, 5000));
     const qint64 elapsed = clock.elapsed();
-    const auto shown = form->Panel1->FrameCount() - frames;
+    const auto shown = platform::TestProbe::FrameCount(*form->Panel1) - frames;
     const qreal rate = form->Widget()->screen()->refreshRate();
     // A span of the clock meets a refresh slot more than it covers at each end:
     // one frame per slot is at most this many.

@@ -12,6 +12,7 @@
 #include "form1_fixture.h"
 #include "platform/application.h"
 #include "platform/host/refresh/frame_clock.h"
+#include "probes.h"
 #include "test_support.h"
 
 namespace {
@@ -28,14 +29,14 @@ TEST_F(Form1Frames, HandlerMovesAreShownWhenInvokeReturns) {
     show();
     form->Timer1->SetEnabled(false);
     waitForAFreeSlot();
-    const auto frames = form->Panel1->FrameCount();
+    const auto frames = platform::TestProbe::FrameCount(*form->Panel1);
     const struct {
         const char* Name;
         int Left, Top;
     } moves[] = {{"right", 400, 100}, {"back", 20, 20}};
     for (const auto& move : moves) {
         SCOPED_TRACE(move.Name);
-        const auto before = form->Panel1->FrameCount();
+        const auto before = platform::TestProbe::FrameCount(*form->Panel1);
         platform::Invoke(
             [&](platform::TObject*) {
                 form->Shape1->SetLeft(move.Left);
@@ -43,22 +44,24 @@ TEST_F(Form1Frames, HandlerMovesAreShownWhenInvokeReturns) {
             },
             nullptr);
         // No events processed in between.
-        EXPECT_EQ(form->Panel1->FrameCount(), before + 1);
+        EXPECT_EQ(platform::TestProbe::FrameCount(*form->Panel1), before + 1);
         EXPECT_TRUE(navyAt(form->Panel1->Widget(), move.Left + 32, move.Top + 32));
         // The next move comes in the next slot.
         waitForAFreeSlot();
     }
-    EXPECT_EQ(form->Panel1->FrameCount(), frames + 2);
+    EXPECT_EQ(platform::TestProbe::FrameCount(*form->Panel1), frames + 2);
 }
 
 TEST_F(Form1Frames, ErrorBoxOpensAfterTheHandlersFrame) {
     show();
     form->Timer1->SetEnabled(false);
     waitForAFreeSlot();
-    const auto frames = form->Panel1->FrameCount();
+    const auto frames = platform::TestProbe::FrameCount(*form->Panel1);
     test_support::MessageBoxCloser closer;
     std::uint64_t framesWhenOpen = 0;
-    closer.onOpen = [&](QMessageBox&) { framesWhenOpen = form->Panel1->FrameCount(); };
+    closer.onOpen = [&](QMessageBox&) {
+        framesWhenOpen = platform::TestProbe::FrameCount(*form->Panel1);
+    };
     platform::Invoke(
         [&](platform::TObject*) {
             form->Shape1->SetLeft(300);

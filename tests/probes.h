@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // What the tests read of the product's insides (the boxes open and waiting,
-// a timer's countdown, the frame clock's state): friends of the classes, so
-// that the product's headers carry no functions only a test calls.
+// a timer's countdown, the frames painted and drawn past Qt, the frame
+// clock's state): friends of the classes, so that the product's headers carry
+// no functions only a test calls.
 #pragma once
 
 #include <chrono>
@@ -10,7 +11,11 @@
 #include <cstdint>
 
 #include "platform/application.h"
+#include "platform/control.h"
 #include "platform/host/refresh/frame_clock.h"
+#include "platform/panel.h"
+#include "platform/server_frames.h"
+#include "platform/subsurface_frames.h"
 #include "platform/timer.h"
 
 namespace platform {
@@ -24,6 +29,16 @@ struct TestProbe {
     // Whether a countdown is running, and the time left until its next tick.
     static bool Counting(const TTimer& T) { return T.countdown_ != nullptr; }
     static std::chrono::nanoseconds TimeToNextTick(const TTimer& T) { return T.timeToNextTick(); }
+    // How many frames have been sent to the screen for a control's graphic children.
+    static std::uint64_t FrameCount(const TWinControl& C) { return C.frames_; }
+    // The frames the X server drew for a panel's shape, not Qt.
+    static std::uint64_t ServerFrames(const TPanel& P) {
+        return P.serverFrames_ ? P.serverFrames_->Frames() : 0;
+    }
+    // Whether a Wayland compositor shows a panel's shape in a subsurface now.
+    static bool SubsurfaceShows(const TPanel& P) {
+        return P.subsurfaceFrames_ && P.subsurfaceFrames_->Shown() != nullptr;
+    }
 };
 
 namespace host {

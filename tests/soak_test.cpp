@@ -13,6 +13,7 @@
 #include "motion/bounce.h"
 #include "platform/host/refresh/frame_clock.h"
 #include "platform/invoke.h"
+#include "probes.h"
 #include "test_support.h"
 #include "window/form1.h"
 #include "wrapping_reference.h"
@@ -84,9 +85,13 @@ TEST(Soak, TenMillionTicksFollowTheReferenceRule) {
     // And the last place is painted too.
     const platform::host::FrameClock* clock = platform::ProgramFrameClock();
     ASSERT_NE(clock, nullptr);
-    const auto frames = form->Panel1->FrameCount();
+    const auto frames = platform::TestProbe::FrameCount(*form->Panel1);
     EXPECT_TRUE(test_support::waitFor(
-        [&] { return form->Panel1->FrameCount() > frames && !clock->SlotHasFrame(); }, 1000));
+        [&] {
+            return platform::TestProbe::FrameCount(*form->Panel1) > frames &&
+                   !clock->SlotHasFrame();
+        },
+        1000));
 }
 
 }  // namespace

@@ -17,12 +17,14 @@
 #include <cstring>
 
 #include "platform/application.h"
+#include "tests/probes.h"
 #include "window/form1.h"
 
 namespace {
 
 void say() {
-    std::printf("shown sub=%d %lld %lld\n", Form1->Panel1->SubsurfaceShows() ? 1 : 0,
+    std::printf("shown sub=%d %lld %lld\n",
+                platform::TestProbe::SubsurfaceShows(*Form1->Panel1) ? 1 : 0,
                 static_cast<long long>(Form1->Shape1->Left()),
                 static_cast<long long>(Form1->Shape1->Top()));
     std::fflush(stdout);
@@ -34,7 +36,7 @@ void sayWhenStill() {
     auto* timer = new QTimer(QCoreApplication::instance());
     auto last = std::make_shared<std::uint64_t>(~std::uint64_t{0});
     QObject::connect(timer, &QTimer::timeout, [timer, last] {
-        const std::uint64_t frames = Form1->Panel1->FrameCount();
+        const std::uint64_t frames = platform::TestProbe::FrameCount(*Form1->Panel1);
         if (frames != *last) {
             *last = frames;
             return;

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "tests/form1_fixture.h"
+#include "tests/probes.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -119,7 +120,7 @@ const Place kPlaces[] = {
 TEST_F(ServerSprite, EveryPlaceShowsWhatQtPaints) {
     const double s = scale();
     for (const Place& place : kPlaces) {
-        const std::uint64_t before = form->Panel1->ServerFrames();
+        const std::uint64_t before = platform::TestProbe::ServerFrames(*form->Panel1);
         moveShape(place.left, place.top);
         const QImage shown = onScreen();
         // The server draws at whole device pixels: every place at scale 1 and
@@ -127,7 +128,7 @@ TEST_F(ServerSprite, EveryPlaceShowsWhatQtPaints) {
         const bool whole =
             std::abs(std::round((8 + place.left) * s) - (8 + place.left) * s) < 1e-9 &&
             std::abs(std::round((8 + place.top) * s) - (8 + place.top) * s) < 1e-9;
-        const std::uint64_t drawn = form->Panel1->ServerFrames() - before;
+        const std::uint64_t drawn = platform::TestProbe::ServerFrames(*form->Panel1) - before;
         // A place is drawn by the server when both it and the one before are
         // inside; the table goes inside -> inside often enough.
         if (!place.inside || !whole) {
@@ -141,9 +142,9 @@ TEST_F(ServerSprite, IsUsedInsideTheField) {
     // A run of moves inside the field, each two device pixels at any scale;
     // on a server whose pixels are not Qt's (16 bits deep), Qt paints them.
     const bool usable = !std::getenv("SERVER_SPRITE_UNUSABLE");
-    const std::uint64_t before = form->Panel1->ServerFrames();
+    const std::uint64_t before = platform::TestProbe::ServerFrames(*form->Panel1);
     for (int i = 0; i < 10; ++i) moveShape(100 + 2 * i, 100 + 2 * i);
-    EXPECT_EQ(form->Panel1->ServerFrames() - before, usable ? 10u : 0u);
+    EXPECT_EQ(platform::TestProbe::ServerFrames(*form->Panel1) - before, usable ? 10u : 0u);
     EXPECT_EQ(differencesFromQt(), "");
 }
 
@@ -160,14 +161,14 @@ TEST_F(ServerSprite, AWidgetOverTheFieldIsNotDrawnOver) {
     label.raise();
     ASSERT_TRUE(test_support::WaitForFramesDone());
     moveShape(100, 100);
-    const std::uint64_t under = form->Panel1->ServerFrames();
+    const std::uint64_t under = platform::TestProbe::ServerFrames(*form->Panel1);
     for (int i = 1; i <= 4; ++i) moveShape(100 + 2 * i, 100 + 2 * i);
-    EXPECT_EQ(form->Panel1->ServerFrames() - under, 0u);
+    EXPECT_EQ(platform::TestProbe::ServerFrames(*form->Panel1) - under, 0u);
     EXPECT_EQ(differencesFromQt(), "");
     moveShape(400, 250);
-    const std::uint64_t clear = form->Panel1->ServerFrames();
+    const std::uint64_t clear = platform::TestProbe::ServerFrames(*form->Panel1);
     for (int i = 1; i <= 4; ++i) moveShape(400 + 2 * i, 250);
-    EXPECT_EQ(form->Panel1->ServerFrames() - clear, usable ? 4u : 0u);
+    EXPECT_EQ(platform::TestProbe::ServerFrames(*form->Panel1) - clear, usable ? 4u : 0u);
     EXPECT_EQ(differencesFromQt(), "");
 }
 
@@ -275,26 +276,26 @@ TEST_F(ServerSprite, ChangesAfterTheFramesBeganShowWhatQtPaints) {
         // The server draws these, by what it has worked out.
         const int size = form->Shape1->Width();
         moveShape(300, 200);
-        const std::uint64_t begun = form->Panel1->ServerFrames();
+        const std::uint64_t begun = platform::TestProbe::ServerFrames(*form->Panel1);
         for (int i = 1; i <= 4; ++i) {
             form->Shape1->SetBounds(300 + 2 * i, 200, size, size);
             ASSERT_TRUE(test_support::WaitForFramesDone());
         }
-        EXPECT_EQ(form->Panel1->ServerFrames() - begun, usable ? 4u : 0u);
+        EXPECT_EQ(platform::TestProbe::ServerFrames(*form->Panel1) - begun, usable ? 4u : 0u);
         c.change();
         ASSERT_TRUE(test_support::WaitForFramesDone());
         const int after = form->Shape1->Width();
         form->Shape1->SetBounds(100, 100, after, after);
         ASSERT_TRUE(test_support::WaitForFramesDone());
-        const std::uint64_t changed = form->Panel1->ServerFrames();
+        const std::uint64_t changed = platform::TestProbe::ServerFrames(*form->Panel1);
         for (int i = 1; i <= 4; ++i) {
             form->Shape1->SetBounds(100 + 2 * i, 100 + 2 * i, after, after);
             ASSERT_TRUE(test_support::WaitForFramesDone());
         }
         if (c.covered || !usable) {
-            EXPECT_EQ(form->Panel1->ServerFrames() - changed, 0u);
+            EXPECT_EQ(platform::TestProbe::ServerFrames(*form->Panel1) - changed, 0u);
         } else {
-            EXPECT_EQ(form->Panel1->ServerFrames() - changed, 4u);
+            EXPECT_EQ(platform::TestProbe::ServerFrames(*form->Panel1) - changed, 4u);
         }
         EXPECT_EQ(differencesFromQt(), "");
         label.reset();

@@ -139,12 +139,10 @@ void WaylandSprite::Show(QPoint At, const QRect& Crop, bool Atomic) {
     framePending = true;
     api()->show(subsurface_, At.x() / scale_, At.y() / scale_, Crop.x() / scale_, Crop.y() / scale_,
                 Crop.width() / scale_, Crop.height() / scale_, Atomic ? 1 : 0, frameDone, nullptr);
-    shown_ = true;
 }
 
 void WaylandSprite::Hide() {
     api()->hide(subsurface_);
-    shown_ = false;
 }
 
 bool WhenSpriteFrameDone(std::function<void()> Done) {

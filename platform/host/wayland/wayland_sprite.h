@@ -47,7 +47,6 @@ class WaylandSprite {
     void Show(QPoint At, const QRect& Crop, bool Atomic);
     // Off the screen with Qt's next commit of the window.
     void Hide();
-    bool Shown() const { return shown_; }
 
   private:
     WaylandSprite(tivolan_subsurface* Subsurface, void* Surface, qreal Ratio, int Scale);
@@ -57,7 +56,6 @@ class WaylandSprite {
     qreal ratio_;    // the platform window's ratio it was made for
     int scale_;
     std::uint64_t key_ = 0;
-    bool shown_ = false;
 };
 
 // Calls Done once the compositor asks for the next frame after the last one a
