@@ -1174,31 +1174,34 @@ QVariant LineEdit::inputMethodQuery(Qt::InputMethodQuery Query) const {
 // ---- mouse
 
 void LineEdit::mousePressEvent(QMouseEvent* Event) {
+    // A drag is measured from the last press, whichever began it.
+    const QPoint at = Event->position().toPoint();
+    dragFrom_ = at;
     if (Event->button() == Qt::RightButton) return;
     if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
-    const QPoint at = Event->position().toPoint();
     if (Event->button() == Qt::LeftButton && tripleClick_.isActive() &&
         (at - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
         // The timer goes on: a fourth click in time selects all again.
         selectAll();
         return;
     }
-    const qsizetype position = positionAt(at);
     const bool mark = Event->modifiers() & Qt::ShiftModifier;
-    // A press in the selection may begin dragging it, as in Qt's edits with
-    // dragging enabled; a release without a drag then deselects.
-    if (Event->button() == Qt::LeftButton && !mark && hasSelectedText() &&
-        position >= selectionStart() && position < selectionEnd()) {
-        dragFrom_ = at;
-        dragPending_ = true;
-        return;
+    // A press on a selected character may begin dragging the selection, as
+    // in Qt's edits with dragging enabled: by a move, or by holding the
+    // button; a release before then deselects.
+    if (Event->button() == Qt::LeftButton && !mark && hasSelectedText()) {
+        const qsizetype on = positionAt(at, QTextLine::CursorOnCharacter);
+        if (on >= selectionStart() && on < selectionEnd()) {
+            if (!dragTimer_.isActive()) dragTimer_.start(QApplication::startDragTime(), this);
+            return;
+        }
     }
     selecting_ = Event->button() == Qt::LeftButton;
-    moveCursor(position, mark);
+    moveCursor(positionAt(at), mark);
 }
 
 void LineEdit::mouseMoveEvent(QMouseEvent* Event) {
-    if (dragPending_ && (Event->buttons() & Qt::LeftButton)) {
+    if (dragTimer_.isActive() && (Event->buttons() & Qt::LeftButton)) {
         if ((Event->position().toPoint() - dragFrom_).manhattanLength() >
             QApplication::startDragDistance())
             dragSelection();
@@ -1208,19 +1211,15 @@ void LineEdit::mouseMoveEvent(QMouseEvent* Event) {
         moveCursor(positionAt(Event->position().toPoint()), true);
 }
 
-// The selected text goes along with the mouse; moved into another program
-// or widget, it leaves this edit.
+// The selected text goes along with the mouse as a copy, as Qt's edits
+// offer it: dropped anywhere, here too, it stays here as well.
 void LineEdit::dragSelection() {
-    dragPending_ = false;
+    dragTimer_.stop();
     auto* mime = new QMimeData;
     mime->setText(selectedText());
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    if (action == Qt::MoveAction && drag->target() != this) {
-        removeSelectedText();
-        trimHistory();
-    }
+    drag->exec(Qt::CopyAction);
 }
 
 // Text dragged over the edit shows where it would go with the cursor (the
@@ -1268,8 +1267,8 @@ void LineEdit::dropEvent(QDropEvent* Event) {
 
 void LineEdit::mouseReleaseEvent(QMouseEvent* Event) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (Event->button() == Qt::LeftButton && dragPending_) {
-        dragPending_ = false;
+    if (Event->button() == Qt::LeftButton && dragTimer_.isActive()) {
+        dragTimer_.stop();
         deselect();
     } else if (Event->button() == Qt::LeftButton) {
         selecting_ = false;
@@ -1583,6 +1582,8 @@ void LineEdit::timerEvent(QTimerEvent* Event) {
         updateCursor();
     } else if (Event->timerId() == tripleClick_.timerId()) {
         tripleClick_.stop();
+    } else if (Event->timerId() == dragTimer_.timerId()) {
+        dragSelection();
     }
     QWidget::timerEvent(Event);
 }

@@ -246,10 +246,11 @@ class LineEdit final : public QWidget {
     QBasicTimer blink_;
     bool cursorShown_ = false;
     bool selecting_ = false;
-    // A press in the selection, which a move makes a drag; the drop caret.
+    // A press in the selection, which a move or the drag time makes a drag;
+    // the drop caret.
     void dragSelection();
     QPoint dragFrom_;
-    bool dragPending_ = false;
+    QBasicTimer dragTimer_;
     bool dropCaret_ = false;
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
