@@ -734,6 +734,29 @@ qsizetype LineEdit::graphemeBoundary(qsizetype From, bool Forward) const {
     }
 }
 
+// The grapheme boundary at or before (Back) or at or after At, looked for
+// within the window's greatest length on each side; kNone if none is as near.
+qsizetype LineEdit::clusterEdge(qsizetype At, bool Back) const {
+    const qsizetype size = text_.size();
+    if (At <= 0 || At >= size) return At;
+    // Near first, as most clusters are short; then as far as is looked.
+    for (const qsizetype reach : {kBoundaryReach, kWindowLength}) {
+        qsizetype begin = std::max<qsizetype>(At - reach, 0);
+        qsizetype end = std::min(At + reach, size);
+        if (begin > 0 && text_.at(begin).isLowSurrogate()) --begin;
+        if (end < size && text_.at(end).isLowSurrogate()) ++end;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + begin,
+                                   end - begin);
+        finder.setPosition(At - begin);
+        if (finder.isAtBoundary()) return At;
+        const qsizetype p = Back ? finder.toPreviousBoundary() : finder.toNextBoundary();
+        // A boundary at the piece's edge, short of the text's, may be only the edge.
+        if (p >= 0 && (Back ? p > 0 || begin == 0 : begin + p < end || end == size))
+            return begin + p;
+    }
+    return kNone;
+}
+
 qsizetype LineEdit::nextCursorPosition(qsizetype From) const {
     return graphemeBoundary(From, true);
 }
@@ -1385,18 +1408,38 @@ void LineEdit::ensureLayout() {
         const qsizetype margin = window / 4;
         start = windowStart_;
         const qsizetype end = start + windowLength_;
-        const bool inside = windowLength_ >= window - 1 && windowLength_ <= window + 1 &&
-                            end <= text_.size() && (start == 0 || cursor_ >= start + margin) &&
+        const bool inside = windowSize_ == window && end <= text_.size() &&
+                            (start == 0 || cursor_ >= start + margin) &&
                             (end == text_.size() || cursor_ <= end - margin);
-        if (!inside) {
-            start = std::clamp<qsizetype>(cursor_ - window / 2, 0, text_.size() - window);
-            // Not in the middle of a pair: the window starts after it...
+        // Laid out and still wanted: nothing to look for.
+        if (inside && layoutValid_) return;
+        {
+            if (!inside)
+                start = std::clamp<qsizetype>(cursor_ - window / 2, 0, text_.size() - window);
+            qsizetype stop = std::min(start + window, text_.size());
+            // Neither edge cuts a grapheme cluster, which would be drawn
+            // broken (its marks on a dotted circle): the start goes back to
+            // the cluster's start, the end on to its end. Of a cluster longer
+            // than the window, the start goes on past it where the cursor is
+            // after it, and the end stays: the marks cut off there are
+            // stacked out of sight above the first thousands.
+            if (start > 0) {
+                qsizetype edge = clusterEdge(start, true);
+                if (edge == kNone) edge = clusterEdge(start, false);
+                if (edge != kNone && edge <= cursor_) start = edge;
+            }
+            if (stop < text_.size()) {
+                const qsizetype edge = clusterEdge(stop, false);
+                if (edge != kNone) stop = edge;
+            }
+            // Not in the middle of a pair, whatever: the window starts after
+            // it, and ends after it.
             if (start > 0 && text_.at(start).isLowSurrogate()) ++start;
+            if (stop < text_.size() && text_.at(stop).isLowSurrogate()) ++stop;
+            length = stop - start;
         }
-        length = std::min(window, text_.size() - start);
-        // ...nor does it end in one.
-        if (start + length < text_.size() && text_.at(start + length).isLowSurrogate()) ++length;
     }
+    windowSize_ = window;
     if (layoutValid_ && start == windowStart_ && length == windowLength_) return;
     const bool moved = start != windowStart_;
     const qreal shownAt = cursorScreenX_;

@@ -175,6 +175,7 @@ class LineEdit final : public QWidget {
     qsizetype nextCursorPosition(qsizetype From) const;
     qsizetype previousCursorPosition(qsizetype From) const;
     qsizetype graphemeBoundary(qsizetype From, bool Forward) const;
+    qsizetype clusterEdge(qsizetype At, bool Back) const;
     qsizetype wordBoundary(qsizetype From, bool Forward,
                            QTextBoundaryFinder::BoundaryReasons Wanted) const;
     qsizetype wordRunEnd(qsizetype From) const;
@@ -224,6 +225,7 @@ class LineEdit final : public QWidget {
     void keepLineInPlace(qreal ShownAt, qsizetype ShownCursor);
     bool layoutValid_ = false;
     qsizetype windowStart_ = 0, windowLength_ = 0;
+    qsizetype windowSize_ = 0;  // the length wanted when it was laid out
     qreal scroll_ = 0;
     // Where the cursor was last shown (its x on the line, and its place in
     // the text), kept when the window moves.

@@ -229,6 +229,35 @@ TEST_F(LineEditTest, ALongTextShowsWhatItsShownPartShowsAlone) {
         << cursor.x() << " outside " << edit.lineRect().x() << "+" << edit.lineRect().width();
 }
 
+// A grapheme cluster across the edge of the laid-out window is drawn whole:
+// a long one (its marks take no room) puts the window's start in sight. The
+// cluster and what follows it are drawn as in a text shorter than any window.
+TEST_F(LineEditTest, AClusterAtTheWindowsEdgeIsDrawnWhole) {
+    QFont font = edit.font();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    edit.setFont(font);
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restore = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
+    const QString tail = QString(5, QChar(u'y'));
+    // From the cluster's left edge to the field's right.
+    const int from = edit.lineRect().right() - edit.fontMetrics().horizontalAdvance("a" + tail) + 1;
+    const auto shot = [&](const QString& Text) {
+        edit.setText("");
+        edit.setText(Text);  // the cursor at the end
+        const QImage image = edit.grab().toImage();
+        return image.copy(from, 0, image.width() - from, image.height());
+    };
+    // Marks past the first hundred are stacked out of the line's sight.
+    const QImage alone = shot(QString(300, QChar(u'x')) + "a" + QString(100, QChar(0x0301)) + tail);
+    // The window's start falls among the marks.
+    for (qsizetype marks : {LineEdit::kMinimumWindow + 100, LineEdit::kWindowLength - 100}) {
+        SCOPED_TRACE(marks);
+        EXPECT_EQ(shot(QString(3000, QChar(u'x')) + "a" + QString(marks, QChar(0x0301)) + tail),
+                  alone);
+    }
+}
+
 TEST_F(LineEditTest, TheMouseSetsTheCursorAndSelects) {
     start("abc def ghi", 0);
     const QRect line = edit.lineRect();
