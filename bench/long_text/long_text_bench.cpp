@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,12 @@ std::pair<double, double> wordMoves(qsizetype Length) {
     edit.resize(Form1->LabeledEdit1->Widget()->size());
     edit.show();
     edit.setText(QString(Length, QChar('7')));
+    // Timed once it is on the screen, so that each key's paint is in the
+    // time: before the window manager has mapped the window, nothing is.
+    QElapsedTimer mapping;
+    mapping.start();
+    while (!(edit.windowHandle() && edit.windowHandle()->isExposed()) && mapping.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QApplication::processEvents();
     bool left = true;
     const double arrows = medianMs([&] {
@@ -162,6 +169,8 @@ int main(int argc, char* argv[]) {
                 peakLong / 1024, rssReplaced / 1024, statusKb("VmRSS:") / 1024,
                 statusKb("VmHWM:") / 1024);
             std::fflush(stdout);
+            // The circle stands still meanwhile: its frames are not the edit's.
+            Form1->Timer1->SetEnabled(false);
             const auto [shortArrows, shortClick] = wordMoves(1000);
             const auto [longArrows, longClick] = wordMoves(size);
             std::printf(
