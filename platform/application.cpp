@@ -34,7 +34,7 @@
 #include "platform/host/termination.h"
 #include "platform/host/window_buffers.h"
 #include "platform/invoke.h"
-#include "platform/line_edit.h"
+#include "platform/line_edit_accessible.h"
 
 namespace platform {
 
