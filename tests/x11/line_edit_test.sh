@@ -6,7 +6,8 @@
 # window), and each screenshot of ours must be the one of Qt's, to the pixel.
 # A short right-to-left text and where clicks put the cursor in it, a pasted
 # tab, an overflowing text after twelve Backspaces at its end, and the drop
-# caret and the drop of text dragged from another edit.
+# caret and the drop of text dragged from another edit; the selection
+# dragged out into another edit, and within the edit itself.
 source "$(dirname "$0")/xsession.sh"
 pair=$2
 
@@ -141,3 +142,38 @@ grep -q "^ours $(grep '^ref .*dragged' "$XS_TMP/program.log" | tail -n 1 | cut -
     "$XS_TMP/program.log" || fail "the drop: $(grep dragged "$XS_TMP/program.log")"
 settled ours "$XS_TMP/ours.png"
 ref_shows "the dropped text" "$XS_TMP/ours.png"
+
+# Drags the mouse, held, from x $2 of edit $1 to x $4 of edit $3, and lets go.
+drag() {
+    xdotool mousemove --window "$window" $((10 + $2)) $((${top[$1]} + 12)) mousedown 1
+    for step in 4 10 20; do xdotool mousemove --window "$window" $((10 + $2 + step)) $((${top[$1]} + 12)); done
+    xdotool mousemove --window "$window" $((10 + $4)) $((${top[$3]} + 12))
+    xdotool mousemove --window "$window" $((10 + $4 + 1)) $((${top[$3]} + 12)) mouseup 1
+}
+# The selection dragged out goes in where it is let go, and stays too: Qt's
+# edits offer it as a copy.
+for edit in ours ref; do
+    click "$edit" 20
+    press ctrl+a BackSpace
+    xdotool type -- "abc def"
+    text_is "$edit" "abc def"
+    click source 20
+    press ctrl+a BackSpace
+    text_is source ""
+    click "$edit" 20
+    press Home shift+Right shift+Right shift+Right
+    drag "$edit" 8 source 100
+    text_is source abc
+done
+[ "$(grep '^ours ' "$XS_TMP/program.log" | tail -n 1)" = "ours abc def" ] ||
+    fail "the text dragged out left ours: $(grep '^ours ' "$XS_TMP/program.log" | tail -n 1)"
+echo "the selection dragged out: copied, as from Qt's edit"
+# Within the edit, let go past its end: a copy goes there, selected.
+for edit in ours ref; do
+    click "$edit" 20
+    press Home shift+Right shift+Right shift+Right
+    drag "$edit" 8 "$edit" 150
+    text_is "$edit" "abc defabc"
+    [ "$edit" = ref ] || settled ours "$XS_TMP/ours.png"
+done
+ref_shows "the selection dragged within the edit" "$XS_TMP/ours.png"

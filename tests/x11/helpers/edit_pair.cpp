@@ -5,8 +5,8 @@
 // what each shows; above them a Qt edit to drag text from. The first
 // argument is the text both edits start with, the second (optional) what
 // the clipboard holds. The cursor does not blink, so every screenshot shows
-// it. Prints "ready" once the window is shown, then "ours TEXT" or
-// "ref TEXT" after each change of either text.
+// it. Prints "ready" once the window is shown, then "ours TEXT", "ref TEXT"
+// or "source TEXT" after each change of a text.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -45,6 +45,8 @@ int main(int argc, char* argv[]) {
         std::fflush(stdout);
     };
     ours.onTextChanged = [&] { tell("ours", ours.text()); };
+    QObject::connect(&source, &QLineEdit::textChanged,
+                     [&](const QString& Text) { tell("source", Text); });
     QObject::connect(&ref, &QLineEdit::textChanged,
                      [&](const QString& Text) { tell("ref", Text); });
     std::printf("ready\n");
