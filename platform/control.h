@@ -14,7 +14,7 @@
 
 #include "platform/component.h"
 #include "platform/graphics.h"
-#include "platform/host/frame_clock.h"
+#include "platform/host/refresh/frame_clock.h"
 
 class QPainter;
 

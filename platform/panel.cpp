@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/host/display.h"
+#include "platform/host/display/display.h"
 #include "platform/shape.h"
 
 namespace platform {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/control.h"
-#include "platform/host/server_sprite.h"
-#include "platform/host/wayland_sprite.h"
+#include "platform/host/wayland/wayland_sprite.h"
+#include "platform/host/x11/server_sprite.h"
 
 namespace platform {
 

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "platform/exceptions.h"
-#include "platform/host/descriptor_reserve.h"
-#include "platform/host/fd_watch.h"
+#include "platform/host/process/descriptor_reserve.h"
+#include "platform/host/refresh/fd_watch.h"
 #include "platform/invoke.h"
 
 namespace platform {

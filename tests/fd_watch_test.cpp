@@ -4,7 +4,7 @@
 // Qt's GLib loop and again with QT_NO_GLIB=1): which kind it is, readable and
 // enabled means called, no call inside a call, a callback that throws, and a
 // watch destroyed by its own callback.
-#include "platform/host/fd_watch.h"
+#include "platform/host/refresh/fd_watch.h"
 
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>

@@ -12,7 +12,7 @@
 
 #include "motion/bounce.h"
 #include "motion/wrapping.h"
-#include "platform/host/frame_clock.h"
+#include "platform/host/refresh/frame_clock.h"
 #include "platform/invoke.h"
 #include "test_support.h"
 #include "window/form1.h"

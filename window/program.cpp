@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 
-#include "platform/host/identity.h"
-#include "platform/host/termination.h"
+#include "platform/host/process/identity.h"
+#include "platform/host/process/termination.h"
 #include "window/form1.h"
 
 void PrepareProgram() {

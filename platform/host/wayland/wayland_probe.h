@@ -1,0 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Tivolan developers
+// SPDX-License-Identifier: MIT
+// The Wayland probe module's one entry point (see wayland_probe.cpp).
+#pragma once
+
+extern "C" {
+
+// 1 where the compositor at WAYLAND_DISPLAY draws the frame of a toplevel that
+// leaves the choice to it (zxdg_decoration_manager_v1, server-side mode); 0
+// where it offers no such thing, cannot be reached, or does not answer within
+// a short deadline. AppId is the toplevel's app id, or null for none.
+int tivolan_compositor_draws_decorations(const char* AppId);
+}
