@@ -657,20 +657,28 @@ void LineEdit::ensureLayout() {
     const qsizetype window = windowFor();
     if (text().size() > window) {
         // The window stays while the cursor is well inside it; else it is
-        // laid out afresh with the cursor in its middle.
-        const qsizetype margin = window / 4;
+        // laid out afresh with the cursor in its middle. Both are reckoned
+        // in characters that take room on the line (see spacingWalk).
+        const qsizetype margin = window / 4, cursor = cursorPosition(), size = text().size();
         start = windowStart_;
         const qsizetype end = start + windowLength_;
-        const bool inside = windowSize_ == window && end <= text().size() &&
-                            (start == 0 || cursorPosition() >= start + margin) &&
-                            (end == text().size() || cursorPosition() <= end - margin);
+        const bool inside = windowSize_ == window && end <= size &&
+                            (start == 0 || spacingWalk(cursor, margin, true, start) >= margin) &&
+                            (end == size || spacingWalk(cursor, margin, false, end) >= margin);
         // Laid out and still wanted: nothing to look for.
         if (inside && layoutValid_) return;
         {
-            if (!inside)
-                start =
-                    std::clamp<qsizetype>(cursorPosition() - window / 2, 0, text().size() - window);
-            qsizetype stop = std::min(start + window, text().size());
+            qsizetype stop = 0;
+            if (inside) {
+                stop = start;
+                spacingWalk(start, window, false, size, &stop);
+            } else {
+                // Half before the cursor, half after; near an end of the text,
+                // the other side takes what this one lacks.
+                const qsizetype before = spacingWalk(cursor, window / 2, true, 0, &start);
+                const qsizetype after = spacingWalk(cursor, window - before, false, size, &stop);
+                if (after < window - before) spacingWalk(cursor, window - after, true, 0, &start);
+            }
             // Neither edge cuts a grapheme cluster, which would be drawn
             // broken (its marks on a dotted circle): the start goes back to
             // the cluster's start, the end on to its end. Of a cluster longer
@@ -743,6 +751,29 @@ void LineEdit::ensureLayout() {
     layout_->endLayout();
     layoutValid_ = true;
     if (moved) keepLineInPlace(shownAt, shownCursor);
+}
+
+// Walks from From back (or on) over characters until Count of them that take
+// room on the line have been passed, or Bound is reached, or the walk has
+// gone kWindowLength characters farther than Count; returns how many were
+// passed and puts where it stopped in To. A combining mark, a joiner or the
+// second half of a pair takes none: a window reckoned in characters alone
+// would be narrower than the line where many of them stand.
+qsizetype LineEdit::spacingWalk(qsizetype From, qsizetype Count, bool Back, qsizetype Bound,
+                                qsizetype* To) const {
+    const QChar* c = text().constData();
+    const qsizetype limit = Count + 4 * kWindowLength;
+    qsizetype at = From, passed = 0;
+    for (qsizetype walked = 0; passed < Count && (Back ? at > Bound : at < Bound) && walked < limit;
+         ++walked) {
+        const QChar here = Back ? c[--at] : c[at++];
+        const QChar::Category kind = here.category();
+        if (!here.isLowSurrogate() && kind != QChar::Mark_NonSpacing &&
+            kind != QChar::Mark_Enclosing && kind != QChar::Other_Format)
+            ++passed;
+    }
+    if (To) *To = at;
+    return passed;
 }
 
 // The line stays where it was on the screen when the window moves, as if

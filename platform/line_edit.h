@@ -99,6 +99,7 @@ class LineEdit final : public QWidget, private LineText::Observer {
 
   private:
     friend class LineEditAccessible;
+    friend class LineEditProbe;  // the tests' look at the laid-out window
 
     // What the text tells.
     void selectionChanging() override;
@@ -118,6 +119,8 @@ class LineEdit final : public QWidget, private LineText::Observer {
     QRect contentsRectForText() const;
     // Lays out the window around the cursor afresh where needed.
     void ensureLayout();
+    qsizetype spacingWalk(qsizetype From, qsizetype Count, bool Back, qsizetype Bound,
+                          qsizetype* To = nullptr) const;
     void invalidateLayout() { layoutValid_ = spareValid_ = false; }
     qreal cursorX();
     void ensureCursorVisible();

@@ -15,16 +15,31 @@
 #include <QDropEvent>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <climits>
 
 #include "test_support.h"
+
+namespace platform {
+
+// Where the laid-out window of the text begins and ends.
+class LineEditProbe {
+  public:
+    static std::pair<qsizetype, qsizetype> window(LineEdit& Edit) {
+        Edit.ensureLayout();
+        return {Edit.windowStart_, Edit.windowStart_ + Edit.windowLength_};
+    }
+};
+
+}  // namespace platform
 
 namespace {
 
@@ -229,32 +244,69 @@ TEST_F(LineEditTest, ALongTextShowsWhatItsShownPartShowsAlone) {
         << cursor.x() << " outside " << edit.lineRect().x() << "+" << edit.lineRect().width();
 }
 
-// A grapheme cluster across the edge of the laid-out window is drawn whole:
-// a long one (its marks take no room) puts the window's start in sight. The
-// cluster and what follows it are drawn as in a text shorter than any window.
-TEST_F(LineEditTest, AClusterAtTheWindowsEdgeIsDrawnWhole) {
+// A grapheme cluster across the edge of the laid-out window is drawn whole,
+// and the window covers the line however many of its characters take no
+// room: a long cluster (its marks take none) seen from the text's end looks
+// as in Qt's edit, which lays out all of the text.
+TEST_F(LineEditTest, ALongClusterAndWhatStandsBeforeItAreDrawnAsInQtsEdit) {
+    QLineEdit ref;
+    ref.setMaxLength(INT_MAX);
+    ref.resize(edit.size());
+    ref.show();
+    ref.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ref));
+    ref.setFocus();
     QFont font = edit.font();
     font.setHintingPreference(QFont::PreferFullHinting);
     edit.setFont(font);
+    ref.setFont(font);
     const int flash = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);
     const auto restore = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
     const QString tail = QString(5, QChar(u'y'));
-    // From the cluster's left edge to the field's right.
-    const int from = edit.lineRect().right() - edit.fontMetrics().horizontalAdvance("a" + tail) + 1;
-    const auto shot = [&](const QString& Text) {
-        edit.setText("");
-        edit.setText(Text);  // the cursor at the end
-        const QImage image = edit.grab().toImage();
-        return image.copy(from, 0, image.width() - from, image.height());
-    };
-    // Marks past the first hundred are stacked out of the line's sight.
-    const QImage alone = shot(QString(300, QChar(u'x')) + "a" + QString(100, QChar(0x0301)) + tail);
-    // The window's start falls among the marks.
-    for (qsizetype marks : {LineEdit::kMinimumWindow + 100, LineEdit::kWindowLength - 100}) {
+    for (qsizetype marks : {LineEdit::kMinimumWindow - 10, LineEdit::kMinimumWindow + 100,
+                            LineEdit::kWindowLength - 100, 3 * LineEdit::kWindowLength}) {
         SCOPED_TRACE(marks);
-        EXPECT_EQ(shot(QString(3000, QChar(u'x')) + "a" + QString(marks, QChar(0x0301)) + tail),
-                  alone);
+        const QString text =
+            QString(3000, QChar(u'x')) + "a" + QString(marks, QChar(0x0301)) + tail;
+        ref.setText(text);  // the cursor at the end
+        const QImage expected = ref.grab().toImage();
+        edit.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        edit.setText(text);
+        EXPECT_EQ(edit.grab().toImage(), expected);
+        ref.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ref));
+    }
+}
+
+// The laid-out window's edges fall between grapheme clusters, as the whole
+// text has them, wherever the cursor takes the window.
+TEST_F(LineEditTest, TheLaidOutWindowNeverCutsACluster) {
+    const char16_t* clusters[] = {u"e\u0301",
+                                  u"\U0001F469\u200D\U0001F469\u200D\U0001F467",
+                                  u"\u1100\u1161\u11A8",
+                                  u"\U0001F1E9\U0001F1EA",
+                                  u"\u0915\u094D\u0937",
+                                  u"a\u0301\u0302\u0303\u0304"};
+    for (const char16_t* cluster : clusters) {
+        QString text;
+        for (int i = 0; text.size() < 3 * LineEdit::kWindowLength; ++i)
+            text += i % 7 == 3 ? QStringLiteral(" ") : QString::fromUtf16(cluster);
+        edit.setText(text);
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype at = 0; at <= text.size(); at += 97) {
+            whole.setPosition(at);
+            if (!whole.isAtBoundary()) whole.toNextBoundary();
+            edit.setCursorPosition(whole.position());
+            const auto [from, to] = platform::LineEditProbe::window(edit);
+            whole.setPosition(from);
+            const bool fromOk = whole.isAtBoundary();
+            whole.setPosition(to);
+            EXPECT_TRUE(fromOk && whole.isAtBoundary())
+                << "cluster " << QString::fromUtf16(cluster).toStdString() << ", cursor "
+                << edit.cursorPosition() << ": window [" << from << ", " << to << ")";
+        }
     }
 }
 
