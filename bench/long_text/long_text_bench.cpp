@@ -53,6 +53,14 @@ double medianMs(Event&& Run) {
     return times[10];
 }
 
+// The edit painted and on the screen now: Qt paints a widget's update at
+// the window's next update request, which a run of quick events may not
+// reach, so that some would be timed with their paint and some without.
+void paint(QWidget& Edit) {
+    Edit.repaint();
+    QApplication::processEvents();
+}
+
 // Word moves in an edit of the form's size holding one run of Length digits.
 std::pair<double, double> wordMoves(qsizetype Length) {
     platform::LineEdit edit;
@@ -74,6 +82,7 @@ std::pair<double, double> wordMoves(qsizetype Length) {
         QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
         QApplication::sendEvent(&edit, &press);
         QApplication::sendEvent(&edit, &release);
+        paint(edit);
     });
     const QPointF at = edit.cursorRect().center();
     const double click = medianMs([&] {
@@ -83,6 +92,7 @@ std::pair<double, double> wordMoves(qsizetype Length) {
         QMouseEvent up(QEvent::MouseButtonRelease, at, edit.mapToGlobal(at), Qt::LeftButton,
                        Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&edit, &up);
+        paint(edit);
     });
     return {arrows, click};
 }
