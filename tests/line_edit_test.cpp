@@ -412,6 +412,39 @@ TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
 
 // A selection made by any means is shown and told at once, the cursor where
 // it was or not.
+// The button held on the selection, without a move, begins a drag of it
+// once the drag time is up, as in Qt's edits with dragging enabled (what a
+// drag offers, and presses off the selection, are compared in
+// line_edit_diff_test).
+TEST_F(LineEditTest, HoldingTheButtonOnTheSelectionDragsIt) {
+    // The drag is the one object an edit makes for itself meanwhile; the
+    // offscreen platform ends it at once.
+    struct MadeSeen final : QObject {
+        int made = 0;
+        bool eventFilter(QObject*, QEvent* Event) override {
+            if (Event->type() == QEvent::ChildAdded) ++made;
+            return false;
+        }
+    };
+    QLineEdit ref;
+    ref.setDragEnabled(true);
+    ref.resize(edit.size());
+    const int y = edit.height() / 2, onSelection = edit.lineRect().x() + 4;
+    for (QWidget* e : {static_cast<QWidget*>(&ref), static_cast<QWidget*>(&edit)}) {
+        SCOPED_TRACE(e == &ref ? "Qt's edit" : "ours");
+        ref.setText("abc def");
+        ref.setSelection(0, 3);
+        start("abc def", 0);
+        edit.setSelection(0, 3);
+        MadeSeen seen;
+        e->installEventFilter(&seen);
+        QTest::mousePress(e, Qt::LeftButton, {}, QPoint(onSelection, y));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.made > 0; }, 5000));
+        QTest::mouseRelease(e, Qt::LeftButton, {}, QPoint(onSelection, y));
+        e->removeEventFilter(&seen);
+    }
+}
+
 // Text dragged in from elsewhere: while it is over the edit, unfocused, the
 // cursor is drawn where it would go (the drop caret); dropped, it goes there
 // as one undoable step, as in Qt's edits.
