@@ -6,7 +6,8 @@
 # arrow checked against the layers. A file may include its own group and the
 # groups below it, never one above it or beside it:
 #   window/  >  platform/  >  platform/host/ (refresh/ > x11/, wayland/,
-#   process/ > display/)  ;  motion/ is used by window/ only.
+#   process/ > display/)  ;  motion/ is used by window/ only, and window/
+#   reaches the host only through platform/.
 #   include_layers.py TOP          checks, prints FAIL lines, exits 1 on one
 #   include_layers.py TOP --dot    prints the group graph in Graphviz's dot
 #   include_layers.py --self-test  checks the checker on a planted tree
@@ -26,8 +27,10 @@ RANKS = {
     "platform": 3,
     "window": 4,
 }
-# Arrows that the ranks alone would allow but the house forbids.
-FORBIDDEN = {("platform", "motion")}
+# Arrows that the ranks alone would allow but the house forbids: the
+# components know nothing of the program's rule, and the program reaches the
+# host only through the components.
+FORBIDDEN = {("platform", "motion"), ("window", "platform/host")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
@@ -76,7 +79,9 @@ def check(top):
         edges.add((source_group, target_group))
         if source_group not in RANKS or target_group not in RANKS:
             failures.append(f"{path} -> {target}: a file outside the groups ({source_group}, {target_group})")
-        elif RANKS[target_group] >= RANKS[source_group] or (source_group, target_group) in FORBIDDEN:
+        elif RANKS[target_group] >= RANKS[source_group] or any(
+            source_group == a and (target_group + "/").startswith(b + "/") for a, b in FORBIDDEN
+        ):
             failures.append(f"{path} -> {target}: {source_group} may not include {target_group}")
     return failures, edges
 
@@ -91,6 +96,7 @@ def dot(edges):
 def self_test():
     planted = {
         "window/a.cpp": '#include "platform/b.h"\n#include "motion/m.h"\n',
+        "window/f.cpp": '#include "platform/host/x11/x.h"\n',  # past the components
         "platform/b.h": '#include "platform/host/refresh/c.h"\n',
         "platform/host/refresh/c.h": '#include "display/d.h"\n#include "wayland/w.h"\n',
         "platform/host/display/d.h": '#include "../../b.h"\n',  # up, by a relative path
@@ -105,6 +111,7 @@ def self_test():
         "motion/m.h -> platform/b.h",
         "platform/e.cpp -> motion/m.h",
         'platform/e.cpp: "nowhere.h"',
+        "window/f.cpp -> platform/host/x11/x.h",
     ]
     with tempfile.TemporaryDirectory() as top:
         for path, text in planted.items():
