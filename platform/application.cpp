@@ -28,7 +28,7 @@
 #include "platform/host/wayland/wayland_decorations.h"
 #include "platform/host/x11/server_sprite.h"
 #include "platform/invoke.h"
-#include "platform/line_edit.h"
+#include "platform/line_edit_accessible.h"
 #include "platform/startup.h"
 
 namespace platform {
