@@ -21,11 +21,17 @@ enum class WaylandFrames {
 // the compositor over a short connection of its own.
 WaylandFrames WhoDrawsWaylandFrames();
 
-// Whether the compositor at WAYLAND_DISPLAY draws the frame of a toplevel that
-// leaves the choice to it (zxdg_decoration_manager_v1, server-side mode). False
-// where it offers no such thing, cannot be asked within a short deadline, or
-// the connection was handed over in WAYLAND_SOCKET (it cannot be had twice).
+// Whether the compositor draws the frame of a toplevel that leaves the choice
+// to it (zxdg_decoration_manager_v1, server-side mode), asked on Qt's
+// connection (or, where it cannot be had, on one of its own to
+// WAYLAND_DISPLAY). False where it offers no such thing, cannot be asked within
+// a short deadline, or Qt's connection cannot be had and was handed over in
+// WAYLAND_SOCKET (it cannot be opened twice).
 bool CompositorDrawsFrames();
+
+// Qt's wl_display; null off Wayland or on a Qt release whose platform native
+// interface was not read for it.
+void* QtWaylandDisplay();
 
 // A function of the Wayland module (wayland_probe.cpp, wayland_subsurface.cpp),
 // loaded on the first call; null where the module cannot be loaded.
