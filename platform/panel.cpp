@@ -453,6 +453,7 @@ bool whole(double Value) { return std::abs(Value - std::round(Value)) < 1e-6; }
 }  // namespace
 
 bool TPanel::paintBySubsurface(const TShape& Shape, const TBox& Old, const TBox& New) {
+    if (paintSubsurfacePlanned(Shape, New)) return true;
     QWidget* widget = Widget();
     if (!widget || Controls().size() != 1 || !Caption().empty()) return false;
     QWidget* top = widget->window();
@@ -523,6 +524,67 @@ bool TPanel::paintBySubsurface(const TShape& Shape, const TBox& Old, const TBox&
         watchWidgets();
         if (was) widget->repaint(*was);
     }
+    // The next frames go by a plan while nothing stands over any of the
+    // panel, at a whole scale, where the image's place in its box is the
+    // same at every whole pixel.
+    const QPointF boxAt(static_cast<double>(New.Left), static_cast<double>(New.Top));
+    if (ratio == scale && showsOnlyItself(widget, widget->rect())) {
+        const bool crops = sprite.CanCrop();
+        subsurfacePlan_ = {.Generation = planGeneration_,
+                           .Shape = &Shape,
+                           .ShapeVersion = Shape.Version(),
+                           .Width = New.Right - New.Left,
+                           .Height = New.Bottom - New.Top,
+                           .Window = window,
+                           .WindowRatio = window->devicePixelRatio(),
+                           .Ratio = ratio,
+                           .Scale = scale,
+                           .Offset = offset,
+                           .Figure = at - boxAt,
+                           .Image = image->size(),
+                           .Clip = clip.toAlignedRect(),
+                           .CutLeft = crops && whole(clip.left()),
+                           .CutTop = crops && whole(clip.top()),
+                           .CutRight = crops && whole(clip.right()),
+                           .CutBottom = crops && whole(clip.bottom())};
+    }
+    return true;
+}
+
+bool TPanel::paintSubsurfacePlanned(const TShape& Shape, const TBox& New) {
+    const SubsurfacePlan& plan = subsurfacePlan_;
+    // The subsurface shows the shape (a window hidden, exposed anew or
+    // rescaled took it off), and the plan is this one's.
+    if (plan.Generation != planGeneration_ || plan.Shape != &Shape || elsewhere_ != &Shape ||
+        !subsurface_ || Shape.Version() != plan.ShapeVersion ||
+        New.Right - New.Left != plan.Width || New.Bottom - New.Top != plan.Height)
+        return false;
+    QWindow* window = plan.Window;
+    if (!window || window->devicePixelRatio() != plan.WindowRatio) return false;
+    // As paintBySubsurface works the places out, with the plan's figures.
+    const double x =
+        (plan.Offset.x() + (static_cast<double>(New.Left) + plan.Figure.x())) * plan.Ratio;
+    const double y =
+        (plan.Offset.y() + (static_cast<double>(New.Top) + plan.Figure.y())) * plan.Ratio;
+    if (!inRange(x) || !inRange(y)) return false;
+    const int wholeX = floorOf(x + 0.5), wholeY = floorOf(y + 0.5);
+    if (x - wholeX > 1e-6 || wholeX - x > 1e-6 || y - wholeY > 1e-6 || wholeY - y > 1e-6)
+        return false;
+    const QRect next(QPoint(wholeX, wholeY), plan.Image);
+    const QRect shown = overlap(next, plan.Clip);
+    if (shown.isEmpty()) return false;
+    if ((shown.left() != next.left() && !plan.CutLeft) ||
+        (shown.top() != next.top() && !plan.CutTop) ||
+        (shown.right() != next.right() && !plan.CutRight) ||
+        (shown.bottom() != next.bottom() && !plan.CutBottom))
+        return false;
+    const int scale = plan.Scale;
+    const auto onGrid = [scale](int Value) { return Value % scale == 0; };
+    if (!onGrid(next.x()) || !onGrid(next.y()) || !onGrid(shown.x()) || !onGrid(shown.y()) ||
+        !onGrid(shown.width()) || !onGrid(shown.height()))
+        return false;
+    subsurface_->Show(next.topLeft(), shown.translated(-next.topLeft()), false);
+    elsewhereBox_ = New;
     return true;
 }
 

@@ -78,6 +78,27 @@ class TPanel : public TWinControl {
         QRgb Fill = 0;
     };
 
+    // What a frame the compositor draws needs of Qt's widgets, as FramePlan
+    // for the X server's: made at a frame that finds nothing of Qt's over any
+    // of the panel, kept while the subsurface shows the shape and nothing it
+    // rests on changes (the same watch drops both plans).
+    struct SubsurfacePlan {
+        std::uint64_t Generation = 0;  // planGeneration_ when made; 0: none
+        const TShape* Shape = nullptr;
+        std::uint64_t ShapeVersion = 0;
+        std::int64_t Width = 0, Height = 0;  // the shape's box
+        QPointer<QWindow> Window;
+        qreal WindowRatio = 1;  // the window's scale, as it says each frame
+        double Ratio = 1;       // the widget's: whole, the surface's buffer scale
+        int Scale = 1;          // device pixels per surface coordinate
+        QPointF Offset;         // the client's top-left in the window
+        QPointF Figure;         // the image's top-left in the box
+        QSize Image;            // the shape's image, in device pixels
+        QRect Clip;             // what Qt would show of the window's pixels there
+        // Whether the image may be cut at Clip's left, top, right, bottom edge.
+        bool CutLeft = false, CutTop = false, CutRight = false, CutBottom = false;
+    };
+
     // The panel's plain inside: its client less the bevel.
     QRect inner() const;
     host::ServerSprite* serverSpriteFor(QWindow* Window);
@@ -93,6 +114,9 @@ class TPanel : public TWinControl {
     // Under Wayland: the frame shown by the compositor in a subsurface, or
     // false where Qt must paint it (the subsurface then leaves with that paint).
     bool paintBySubsurface(const TShape& Shape, const TBox& Old, const TBox& New);
+    // A frame shown in the subsurface by the plan, if it still holds and the
+    // frame fits it.
+    bool paintSubsurfacePlanned(const TShape& Shape, const TBox& New);
     // Qt paints the shape again; the subsurface leaves with Qt's next commit.
     void releaseSubsurface();
     // The subsurface and what watches for it, gone.
@@ -125,7 +149,8 @@ class TPanel : public TWinControl {
     // painting then leaves out.
     std::unique_ptr<host::WaylandSprite> subsurface_;
     std::unique_ptr<QObject> subsurfaceWatch_;
-    QPointer<QWindow> subsurfaceWindow_;          // the window it is (or was tried) for
+    QPointer<QWindow> subsurfaceWindow_;  // the window it is (or was tried) for
+    SubsurfacePlan subsurfacePlan_;
     const TGraphicControl* elsewhere_ = nullptr;  // the shape it shows, Qt not
     TBox elsewhereBox_{};                         // where it shows it
     // Where the server drew since Qt last painted there (client coordinates):
