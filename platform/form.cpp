@@ -15,12 +15,11 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/host/display.h"
-#include "platform/host/placement.h"
-#include "platform/host/qt_frame.h"
-#include "platform/host/wayland_frames.h"
-#include "platform/host/x11_placement.h"
-#include "platform/host/x11_window.h"
+#include "platform/host/display/display.h"
+#include "platform/host/display/placement.h"
+#include "platform/host/wayland/wayland_decorations.h"
+#include "platform/host/x11/x11_placement.h"
+#include "platform/host/x11/x11_window.h"
 
 namespace platform {
 
@@ -76,7 +75,7 @@ QAccessibleInterface* AccessibleForm(const QString&, QObject* Object) {
     if (auto* widget = dynamic_cast<FormWidget*>(Object))
         return new QAccessibleWidget(
             widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
-    if (auto* frame = dynamic_cast<DrawnFrame*>(Object))
+    if (auto* frame = dynamic_cast<DrawnDecoration*>(Object))
         return new QAccessibleWidget(frame, QAccessible::Window);
     return nullptr;
 }
@@ -84,8 +83,8 @@ QAccessibleInterface* AccessibleForm(const QString&, QObject* Object) {
 TForm::TForm(TComponent* Owner) : TWinControl(Owner, new FormWidget(this)) {
     Widget()->setAutoFillBackground(true);
     applyPalette();
-    if (host::WhoDrawsWaylandFrames() == host::WaylandFrames::Program) {
-        drawnFrame_ = new DrawnFrame(Widget());
+    if (host::WhoDrawsWaylandDecorations() == host::WaylandDecorations::Program) {
+        drawnFrame_ = new DrawnDecoration(Widget());
         return;
     }
     // Asked now, answered while the controls are being built. The native
@@ -122,8 +121,8 @@ void TForm::SetFont(const TFontInfo& Font) {
 void TForm::Show() {
     // Polished now, while the window manager works out the frame's size.
     Widget()->ensurePolished();
-    host::FrameMargins margins = frameExtents_.Receive();
-    if (host::OnWayland()) margins = host::QtFrameMargins(Widget()->windowHandle());
+    host::DecorationMargins margins = frameExtents_.Receive();
+    if (host::OnWayland()) margins = host::QtDecorationMargins(Widget()->windowHandle());
     // Where the window would not fit on the screen at its place, it is moved
     // just enough to be all there; where it fits, it stays exactly put. The
     // offscreen platform's screen is a made-up size no one looks at, and under
@@ -156,8 +155,8 @@ void TForm::Show() {
     }
     // A frame the compositor draws is not told before mapping: the client
     // gets what a frame of the program's would leave it, as under X11.
-    if (host::WhoDrawsWaylandFrames() == host::WaylandFrames::Compositor)
-        margins = DrawnFrame::MarginsFor(Widget());
+    if (host::WhoDrawsWaylandDecorations() == host::WaylandDecorations::Compositor)
+        margins = DrawnDecoration::MarginsFor(Widget());
     QWidget* window = Widget();
     const int width = std::max(1, Width() - margins.Left - margins.Right);
     const int height = std::max(1, Height() - margins.Top - margins.Bottom);
@@ -168,7 +167,10 @@ void TForm::Show() {
     // more. A window disabled at that moment gets none, so the flag alone is
     // set around show() (nothing is told of it) and the cursor is set once the
     // map is asked for. With assistive technology listening, the window is
-    // never shown as disabled, even for that moment.
+    // never shown as disabled, even for that moment. (Qt 6.4 and 6.8 alike:
+    // creating a widget's window applies its cursor only where it is
+    // enabled; a later Qt that loads it after the map makes this moot, not
+    // wrong.)
     const bool cursorAfterMap = x11 && window->isEnabled() && !QAccessible::isActive();
     // The window's names are on it before the map is asked for, so that the
     // window manager and the desktop never see it without them.
@@ -181,7 +183,7 @@ void TForm::Show() {
     // (Qt's window has the geometry asked for from show() on.)
     if (x11)
         host::HoldFrameInPlace(window->windowHandle(), margins,
-                               [this](const host::FrameMargins& Found) { margins_ = Found; });
+                               [this](const host::DecorationMargins& Found) { margins_ = Found; });
     // A window manager that frames the window is now taking it in.
     if (x11 && (margins.Left || margins.Right || margins.Top || margins.Bottom))
         readyFirstPaint(window);
@@ -189,7 +191,7 @@ void TForm::Show() {
         window->windowHandle()->setCursor(window->cursor());
     // Where Qt draws the frame itself (Wayland), its size is known only now,
     // before the first frame is painted: take it off the client.
-    const host::FrameMargins frame = host::QtFrameMargins(window->windowHandle());
+    const host::DecorationMargins frame = host::QtDecorationMargins(window->windowHandle());
     margins_ = margins;
     if (frame.Left || frame.Right || frame.Top || frame.Bottom) {
         margins_ = frame;

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "platform/control.h"
-#include "platform/drawn_frame.h"
+#include "platform/drawn_decoration.h"
 #include "platform/graphics.h"
-#include "platform/host/frame_extents.h"
+#include "platform/host/x11/decoration_extents.h"
 
 class QAccessibleInterface;
 class QObject;
@@ -44,9 +44,9 @@ class TForm : public TWinControl {
     // The top-level window: the client widget, or the frame drawn around it.
     QWidget* window() const;
     TFontInfo font_;
-    DrawnFrame* drawnFrame_ = nullptr;  // the program's own frame, where it draws one
-    host::FrameExtentsRequest frameExtents_;
-    host::FrameMargins margins_;  // the frame's, as the client was placed inside it
+    DrawnDecoration* drawnFrame_ = nullptr;  // the program's own frame, where it draws one
+    host::DecorationExtentsRequest frameExtents_;
+    host::DecorationMargins margins_;  // the frame's, as the client was placed inside it
 };
 
 }  // namespace platform

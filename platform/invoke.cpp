@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/host/frame_clock.h"
+#include "platform/host/refresh/frame_clock.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The descriptor reserve: held while there is room, lent to the windows when
 // the process runs out, taken back afterwards, and kept at the lowest numbers.
-#include "platform/host/descriptor_reserve.h"
+#include "platform/host/process/descriptor_reserve.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

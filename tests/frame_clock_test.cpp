@@ -3,7 +3,7 @@
 // The frame clock's rule on an injected clock: tick patterns against the frames
 // they must produce (when, and showing which tick), and the vblank grid read
 // from jittered reports.
-#include "platform/host/frame_clock.h"
+#include "platform/host/refresh/frame_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "form1_fixture.h"
 #include "platform/application.h"
-#include "platform/host/frame_clock.h"
+#include "platform/host/refresh/frame_clock.h"
 #include "test_support.h"
 
 namespace {

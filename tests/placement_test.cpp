@@ -3,7 +3,7 @@
 // The rule that keeps a new window on the screen: unmoved where it fits, moved
 // as little as needed where it does not; where too large, its right edge (the
 // close button) and its top edge (the title bar) on the screen.
-#include "platform/host/placement.h"
+#include "platform/host/display/placement.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // then leave any step of the handshake up to Hello unanswered) and which it
 // leaves alone (answering, closing, refusing, a transport it does not probe),
 // over unix, tcp and nonce-tcp, with real sockets served by a thread of the test.
-#include "platform/host/session_bus.h"
+#include "platform/host/process/session_bus.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // Ending on SIGTERM and SIGINT: the loop is asked first; a loop that does not
 // answer, or a second signal, still ends the process with exit code 0; and the
 // handlers leave nothing behind when they go.
-#include "platform/host/termination.h"
+#include "platform/host/process/termination.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

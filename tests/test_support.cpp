@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "platform/host/frame_clock.h"
+#include "platform/host/refresh/frame_clock.h"
 #include "platform/invoke.h"
 
 namespace test_support {

@@ -14,7 +14,7 @@
 
 #include "platform/application.h"
 #include "platform/exceptions.h"
-#include "platform/host/descriptor_reserve.h"
+#include "platform/host/process/descriptor_reserve.h"
 #include "test_support.h"
 
 using namespace std::chrono;
