@@ -35,7 +35,7 @@
 #include "platform/host/refresh/screen_frame_host.h"
 #include "platform/host/x11/server_sprite.h"
 #include "platform/invoke.h"
-#include "platform/line_edit.h"
+#include "platform/line_edit_accessible.h"
 
 namespace platform {
 
