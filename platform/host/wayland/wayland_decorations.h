@@ -31,7 +31,7 @@ struct WaylandDecorationFacts {
 WaylandDecorations DecideWaylandDecorations(const WaylandDecorationFacts& Facts);
 
 // The start-up step that settles who draws: the facts of this process (the
-// compositor is asked over a short connection of its own), or those given.
+// compositor is asked, on Qt's connection), or those given.
 // Made once Qt's application exists and the program's identity is set, before
 // the first window.
 void SettleWaylandDecorations();
@@ -40,11 +40,17 @@ void SettleWaylandDecorations(const WaylandDecorationFacts& Facts);
 // As settled; NotWayland until then.
 WaylandDecorations WhoDrawsWaylandDecorations();
 
-// Whether the compositor at WAYLAND_DISPLAY draws the decoration of a toplevel that
-// leaves the choice to it (zxdg_decoration_manager_v1, server-side mode). False
-// where it offers no such thing, cannot be asked within a short deadline, or
-// the connection was handed over in WAYLAND_SOCKET (it cannot be had twice).
+// Whether the compositor draws the decoration of a toplevel that leaves the
+// choice to it (zxdg_decoration_manager_v1, server-side mode), asked on Qt's
+// connection (or, where it cannot be had, on one of its own to
+// WAYLAND_DISPLAY). False where it offers no such thing, cannot be asked within
+// a short deadline, or Qt's connection cannot be had and was handed over in
+// WAYLAND_SOCKET (it cannot be opened twice).
 bool CompositorDrawsDecorations();
+
+// Qt's wl_display; null off Wayland or on a Qt release whose platform native
+// interface was not read for it.
+void* QtWaylandDisplay();
 
 // A function of the Wayland module (wayland_probe.cpp, wayland_subsurface.cpp),
 // loaded on the first call; null where the module cannot be loaded. The
