@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
@@ -190,6 +191,7 @@ class LineEdit final : public QWidget {
     bool handleKey(QKeyEvent* Event);
     bool isAcceptableInput(const QKeyEvent* Event) const;
     void copyToSelection() const;
+    void withClipboardText(QClipboard::Mode Mode, std::function<void(const QString&)> Use);
 
     void initStyleOption(QStyleOptionFrame* Option) const;
     QRect contentsRectForText() const;
