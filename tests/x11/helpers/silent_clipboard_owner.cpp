@@ -36,7 +36,8 @@ std::string nameOf(xcb_atom_t Atom) {
     xcb_get_atom_name_reply_t* reply =
         xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, Atom), nullptr);
     if (!reply) return "?";
-    std::string name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::string name(xcb_get_atom_name_name(reply),
+                     static_cast<std::size_t>(xcb_get_atom_name_name_length(reply)));
     std::free(reply);
     return name;
 }
