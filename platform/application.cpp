@@ -32,6 +32,7 @@
 #include "platform/host/process/startup_check.h"
 #include "platform/host/process/termination.h"
 #include "platform/host/refresh/screen_frame_host.h"
+#include "platform/host/wayland/wayland_connection.h"
 #include "platform/host/x11/server_sprite.h"
 #include "platform/invoke.h"
 #include "platform/line_edit.h"
@@ -203,6 +204,17 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     if (!QGuiApplication::primaryScreen())
         failStartup("cannot open a window: the " + QGuiApplication::platformName() +
                     " platform has no screen");
+        // Qt 6.4 starts without the compositor's wl_compositor where the
+        // connection broke before its globals came, and crashes at the first
+        // window; 6.8 ends on the break itself. Said as the break is said.
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (!host::QtHasWaylandCompositor()) {
+        const std::string lost = host::WaylandLostAtStart();
+        failStartup(QString::fromStdString(
+            "cannot open a window: " +
+            (lost.empty() ? std::string("the Wayland compositor offers no wl_compositor") : lost)));
+    }
+#endif
     // Qt's X11 backing store has no image format for a screen of fewer than
     // 16 bits (8-bit colour maps): nothing is painted, and a focused edit's
     // cursor crashes Qt's text layout. Said before anything is painted.
