@@ -88,7 +88,7 @@ warnings=$(grep '^W:' <<<"$out" | grep -vE "$appstream_warning" || true)
 if grep -qE "$appstream_warning" <<<"$out"; then
     [ "$appstream_code" = 3 ] || fail "lintian's AppStream warning, where appstreamcli passed the metainfo: $out"
 fi
-echo "lintian: no errors, $(grep -c '^W:' <<<"$out" || true) warnings (the AppStream one only)${out:+; $(grep -c . <<<"$out") remarks in all}"
+echo "lintian: no errors, no warnings but the AppStream one ($(grep -c '^W:' <<<"$out" || true) in all)${out:+; $(grep -c . <<<"$out") remarks}"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "not root: installing and removing the package is not tried"
