@@ -12,12 +12,15 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <QWindow>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <unistd.h>
+
 #include <mutex>
 #include <string>
 #include <utility>
@@ -72,7 +75,15 @@ void printLine(const char* Text) {
     std::fflush(stderr);
 }
 
+// One line, whichever thread fails first: Qt's Wayland thread may find the
+// compositor gone while the main thread says so too. A later caller waits for
+// the first one's exit, which would otherwise cut its line short.
+std::atomic_flag failing;  // clear: C++20
+
 [[noreturn]] void failStartup(const QString& Reason) {
+    if (failing.test_and_set()) {
+        for (;;) pause();
+    }
     printLine(qPrintable(Reason));
     std::_Exit(EXIT_FAILURE);
 }
