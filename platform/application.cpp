@@ -31,6 +31,7 @@
 #include "platform/host/display/window_buffers.h"
 #include "platform/host/process/descriptor_reserve.h"
 #include "platform/host/process/font_warm_up.h"
+#include "platform/host/process/identity.h"
 #include "platform/host/process/session_bus.h"
 #include "platform/host/process/startup_check.h"
 #include "platform/host/process/termination.h"
@@ -90,7 +91,8 @@ std::atomic_flag failing;  // clear: C++20
 
 // The window system's plugins complain under their own categories, or as an
 // uncategorised message: the Wayland plugin's "Failed to create wl_display" is
-// a critical message in Qt 6.4 and a warning in Qt 6.8.
+// a critical message in Qt 6.4 and a warning in Qt 6.8. (Qt's own words, as
+// Qt 6.4 and 6.8 say them; another wording is passed on as it comes.)
 bool fromWindowSystem(const QMessageLogContext& context, const QString& text) {
     const char* category = context.category;
     if (category && std::strncmp(category, "qt.qpa", 6) == 0) return true;
@@ -106,14 +108,16 @@ bool uncategorised(const QMessageLogContext& context) {
     return !context.category || std::strcmp(context.category, "default") == 0;
 }
 
-// Qt's Wayland plugin says this, on its own thread, just before it ends the
-// process (with code 1 on Qt 6.4, 255 on Qt 6.8): the compositor went away.
+// Qt's Wayland plugin says this (in Qt 6.4 and 6.8 alike), on its own thread,
+// just before it ends the process (with code 1 on Qt 6.4, 255 on Qt 6.8): the
+// compositor went away.
 bool waylandConnectionLost(const QString& text) {
     return text.startsWith(QLatin1String("The Wayland connection"));
 }
 
 // A thread Qt needs could not be made (the address space is used up, under
 // ulimit -v): Qt's D-Bus connection would then wait for its thread for ever.
+// Qt 6.4 and 6.8 say so in these words.
 bool threadNotMade(const QString& text) {
     return text.startsWith(QLatin1String("QThread::start: Thread creation error"));
 }
@@ -361,6 +365,13 @@ void TApplication::Initialize() {
         QApplication::closeAllWindows();
         QApplication::quit();
     });
+}
+
+void TApplication::EndAtOnceOnSignals() { host::Termination::EndAtOnceOnSignals(); }
+
+void TApplication::SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
+                               std::string_view IconName, std::string_view FallbackImages) {
+    host::SetIdentity(DisplayName, DesktopEntry, IconName, FallbackImages);
 }
 
 int TApplication::Run() {

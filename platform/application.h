@@ -31,7 +31,20 @@ class TApplication : public TComponent {
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
+    // First thing in main, before the application object exists: from then
+    // on, whenever no application object handles them (before Initialize
+    // and after the object is gone), SIGTERM and SIGINT end the program at
+    // once with exit code 0.
+    static void EndAtOnceOnSignals();
+
     void Initialize();
+
+    // How the desktop recognises the program's windows: the program's name
+    // as people read it, its desktop entry (without ".desktop"), the icon's
+    // name in the icon theme and the Qt resource folder of the images used
+    // where the theme has none. Before the first form is shown.
+    void SetIdentity(std::string_view DisplayName, std::string_view DesktopEntry,
+                     std::string_view IconName, std::string_view FallbackImages);
 
     // Creates a form owned by the application; the first one created is the
     // main form, whose font then serves the whole program (message boxes
@@ -46,8 +59,6 @@ class TApplication : public TComponent {
             HandleException(std::current_exception());
         }
     }
-
-    TForm* MainForm() const { return mainForm_; }
 
     // Shows the main form and runs the message loop until it closes; the exit
     // code. Returns 0 at once where SIGTERM or SIGINT came before (while a

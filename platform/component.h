@@ -24,10 +24,11 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TComponent : public TObject {
   public:
-    explicit TComponent(TComponent* Owner) : owner_(Owner) {}
+    // Made by its owner's CreateComponent, which keeps it; nothing here needs
+    // the owner again.
+    explicit TComponent(TComponent* /*Owner*/) {}
     ~TComponent() override { DestroyComponents(); }
 
-    TComponent* Owner() const { return owner_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string Name) { name_ = std::move(Name); }
 
@@ -53,7 +54,6 @@ class TComponent : public TObject {
     }
 
   private:
-    TComponent* owner_;
     std::string name_;
     std::vector<std::unique_ptr<TComponent>> components_;
 };

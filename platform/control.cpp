@@ -129,8 +129,12 @@ void TWinControl::removeControl(TControl* Control) {
 void TWinControl::graphicChanged(TGraphicControl* Control) {
     host::FrameClock* clock = ProgramFrameClock();
     if (!widget_ || !widget_->isVisible() || !clock) {
-        // Nothing is on the screen yet: take the new place at once.
+        // Nothing is on the screen yet, or no clock paces the frames: the new
+        // place is taken at once, and Qt paints the old and the new one at
+        // its next update, as for any widget (nothing where none is shown).
+        InvalidateBox(Control->shown_);
         Control->shown_ = Control->BoundsBox();
+        InvalidateBox(Control->shown_);
         return;
     }
     if (!Control->changed_) {
@@ -140,7 +144,7 @@ void TWinControl::graphicChanged(TGraphicControl* Control) {
     clock->Changed(&frameTarget_);
 }
 
-std::optional<QRect> TWinControl::clientPart(const TBox& Box) const {
+std::optional<QRect> TWinControl::ClientPart(const TBox& Box) const {
     if (!widget_) return std::nullopt;
     const TBox visible = Box.Intersected({0, 0, widget_->width(), widget_->height()});
     if (visible.IsEmpty()) return std::nullopt;
@@ -152,10 +156,10 @@ std::optional<QRect> TWinControl::clientPart(const TBox& Box) const {
 
 void TWinControl::paintFrame() {
     if (changed_.empty() || !widget_) return;
-    if (changed_.size() == 1) {
+    if (changed_.size() == 1 && shortcut_) {
         TGraphicControl* graphic = changed_.front();
         const TBox next = graphic->BoundsBox();
-        if (PaintFrameElsewhere(*graphic, graphic->shown_, next)) {
+        if (shortcut_->ShowFrame(*graphic, graphic->shown_, next)) {
             graphic->changed_ = false;
             graphic->shown_ = next;
             changed_.clear();
@@ -172,7 +176,7 @@ void TWinControl::paintFrame() {
     qint64 area = 0;
     frameRects_.clear();
     const auto add = [&](const TBox& box) {
-        const std::optional<QRect> part = clientPart(box);
+        const std::optional<QRect> part = ClientPart(box);
         if (!part) return;
         bounds |= *part;
         area += qint64{part->width()} * part->height();
@@ -209,7 +213,7 @@ void TWinControl::updateTabChain() {
 }
 
 void TWinControl::InvalidateBox(const TBox& Box) {
-    if (const std::optional<QRect> part = clientPart(Box)) widget_->update(*part);
+    if (const std::optional<QRect> part = ClientPart(Box)) widget_->update(*part);
 }
 
 void TWinControl::PaintGraphicControls(QPainter& Painter, const QRect& Area,

@@ -30,6 +30,18 @@ struct TBox {
     TBox Intersected(const TBox& Other) const;
 };
 
+// Shows a frame in which one graphic child alone changed, from Old to New, by
+// other means than Qt's repaint (the X server's drawing, a compositor's
+// subsurface): true if it did, and then the screen shows exactly what the
+// repaint would have put there.
+class TFrameShortcut {
+  public:
+    virtual bool ShowFrame(const TGraphicControl& Control, const TBox& Old, const TBox& New) = 0;
+
+  protected:
+    ~TFrameShortcut() = default;
+};
+
 class TControl : public TComponent {
   public:
     explicit TControl(TComponent* Owner) : TComponent(Owner) {}
@@ -95,24 +107,20 @@ class TWinControl : public TControl {
     void PaintGraphicControls(QPainter& Painter, const QRect& Area,
                               const TGraphicControl* Skip = nullptr) const;
 
+    // The part of Box that lies in the client area, or none.
+    std::optional<QRect> ClientPart(const TBox& Box) const;
+
     // How many frames have been sent to the screen for graphic children.
     std::uint64_t FrameCount() const { return frames_; }
 
   protected:
     void BoundsChanged(const TBox& Old) override;
     void ColorChanged() override;
-    // A frame in which only Control changed, from Old to New: true if it was
-    // shown by other means than Qt's repaint (the X server's drawing), which
-    // must then put on the screen exactly what the repaint would have.
-    virtual bool PaintFrameElsewhere(const TGraphicControl& Control, const TBox& Old,
-                                     const TBox& New) {
-        (void)Control, (void)Old, (void)New;
-        return false;
-    }
+    // Frames in which one graphic child alone changed go to Shortcut first
+    // (null: none do); it must outlive its use here or be taken back.
+    void SetFrameShortcut(TFrameShortcut* Shortcut) { shortcut_ = Shortcut; }
     // A control was placed on this one or taken off it.
     virtual void ControlsChanged() {}
-    // The part of Box that lies in the client area, or none.
-    std::optional<QRect> clientPart(const TBox& Box) const;
 
   private:
     friend class TControl;
@@ -137,6 +145,7 @@ class TWinControl : public TControl {
     std::vector<TGraphicControl*> graphics_;  // the graphic ones among controls_
     std::vector<TGraphicControl*> changed_;   // those to show anew at the next frame
     FrameTarget frameTarget_{this};
+    TFrameShortcut* shortcut_ = nullptr;
     std::vector<QRect> frameRects_;  // the places a frame repaints, kept for their storage
     std::uint64_t frames_ = 0;
     int tabOrder_ = -1;

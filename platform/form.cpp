@@ -167,7 +167,10 @@ void TForm::Show() {
     // more. A window disabled at that moment gets none, so the flag alone is
     // set around show() (nothing is told of it) and the cursor is set once the
     // map is asked for. With assistive technology listening, the window is
-    // never shown as disabled, even for that moment.
+    // never shown as disabled, even for that moment. (Qt 6.4 and 6.8 alike:
+    // creating a widget's window applies its cursor only where it is
+    // enabled; a later Qt that loads it after the map makes this moot, not
+    // wrong.)
     const bool cursorAfterMap = x11 && window->isEnabled() && !QAccessible::isActive();
     // The window's names are on it before the map is asked for, so that the
     // window manager and the desktop never see it without them.

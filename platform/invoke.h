@@ -17,7 +17,8 @@ class FrameClock;
 }
 
 // The clock that paints the components' changes: the application object
-// registers the one it made; with none, changes are shown at once.
+// registers the one it made; with none, a change is painted at Qt's next
+// update of the widget it is on, as any widget's is, with no frame pacing.
 void UseFrameClock(host::FrameClock* Clock);
 host::FrameClock* ProgramFrameClock();
 

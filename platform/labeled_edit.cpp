@@ -13,11 +13,13 @@
 namespace platform {
 
 void TBoundLabel::SetCaption(const std::string& Value) {
+    if (Value == caption_) return;
     caption_ = Value;
     edit_->placeLabel();
 }
 
 void TBoundLabel::SetSize(std::int32_t Width, std::int32_t Height) {
+    if (Width == width_ && Height == height_) return;
     width_ = Width;
     height_ = Height;
     edit_->placeLabel();

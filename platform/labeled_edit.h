@@ -16,6 +16,7 @@
 namespace platform {
 
 // The label of a labelled edit: its caption and its size, placed by the edit.
+// Setting what it has already does nothing.
 class TBoundLabel {
   public:
     const std::string& Caption() const { return caption_; }

@@ -21,6 +21,12 @@ namespace platform {
 
 namespace {
 
+// A start that cannot be served: Fd, if one was had, goes back first.
+[[noreturn]] void notEnoughTimers(int Fd) {
+    if (Fd >= 0) ::close(Fd);
+    throw EOutOfResources("Not enough timers available");
+}
+
 timespec toTimespec(std::uint32_t milliseconds) {
     timespec t{};
     t.tv_sec = static_cast<time_t>(milliseconds / 1000);
@@ -91,18 +97,11 @@ void TTimer::update() {
     if (!enabled_ || interval_ == 0 || !onTimer_) return;
 
     const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0) throw EOutOfResources("Not enough timers available");
-    if (!host::descriptors::AreFree(host::descriptors::kForWindows)) {
-        ::close(fd);
-        throw EOutOfResources("Not enough timers available");
-    }
+    if (fd < 0 || !host::descriptors::AreFree(host::descriptors::kForWindows)) notEnoughTimers(fd);
     itimerspec period{};
     period.it_value = toTimespec(interval_);
     period.it_interval = period.it_value;
-    if (::timerfd_settime(fd, 0, &period, nullptr) != 0) {
-        ::close(fd);
-        throw EOutOfResources("Not enough timers available");
-    }
+    if (::timerfd_settime(fd, 0, &period, nullptr) != 0) notEnoughTimers(fd);
     countdown_ = std::make_unique<Countdown>(fd, this);
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "motion/wrapping.h"
+#include "wrapping_reference.h"
 
 namespace {
 

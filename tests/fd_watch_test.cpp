@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // The descriptor watch under the event loop it runs in (this test runs under
-// Qt's GLib loop and again with QT_NO_GLIB=1): which kind it is, readable and
-// enabled means called, no call inside a call, a callback that throws, and a
-// watch destroyed by its own callback.
+// Qt's GLib loop and again with QT_NO_GLIB=1): which kind it is, readable
+// means called, no call inside a call, a callback that throws, and a watch
+// destroyed by its own callback or by another's.
 #include "platform/host/refresh/fd_watch.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST(FdWatch, IsAGLibSourceUnderGLibsLoopOnly) {
     EXPECT_EQ(FdWatch::OnGLib(), !notifier);
 }
 
-TEST(FdWatch, CallsWhileReadableAndEnabled) {
+TEST(FdWatch, CallsWhileReadable) {
     Counter counter;
     int calls = 0;
     FdWatch watch(counter.fd, [&] {
@@ -64,15 +64,6 @@ TEST(FdWatch, CallsWhileReadableAndEnabled) {
     ASSERT_TRUE(test_support::waitFor([&] { return calls == 1; }, 2000));
     spin(20);
     EXPECT_EQ(calls, 1) << "called again once drained";
-
-    watch.SetEnabled(false);
-    counter.Signal();
-    spin(50);
-    EXPECT_EQ(calls, 1) << "called while disabled";
-
-    watch.SetEnabled(true);
-    EXPECT_TRUE(test_support::waitFor([&] { return calls == 2; }, 2000))
-        << "what came while disabled was not delivered once enabled";
 }
 
 TEST(FdWatch, NeverCalledInsideItselfAndCalledAgainAfter) {
@@ -104,42 +95,27 @@ TEST(FdWatch, NeverCalledInsideItselfAndCalledAgainAfter) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST(FdWatch, OneDisabledByAnothersCallbackIsNotCalled) {
-    // Both readable in the same wake-up; whichever runs first disables the other.
+TEST(FdWatch, OneDestroyedByAnothersCallbackIsNotCalled) {
+    // Both readable in the same wake-up; whichever runs first destroys the
+    // other (as one timer's tick may stop another).
     Counter first, second;
     std::unique_ptr<FdWatch> a, b;
     int aCalls = 0, bCalls = 0;
     a = std::make_unique<FdWatch>(first.fd, [&] {
         ++aCalls;
         first.Drain();
-        b->SetEnabled(false);
+        b.reset();
     });
     b = std::make_unique<FdWatch>(second.fd, [&] {
         ++bCalls;
         second.Drain();
-        a->SetEnabled(false);
+        a.reset();
     });
     first.Signal();
     second.Signal();
     ASSERT_TRUE(test_support::waitFor([&] { return aCalls + bCalls >= 1; }, 2000));
     spin(30);
-    EXPECT_EQ(aCalls + bCalls, 1) << "a watch disabled before its turn was called";
-}
-
-TEST(FdWatch, SetEnabledDuringANestedLoopHoldsAfterIt) {
-    Counter counter;
-    int calls = 0;
-    std::unique_ptr<FdWatch> watch;
-    watch = std::make_unique<FdWatch>(counter.fd, [&] {
-        if (++calls > 1) return;
-        spin(30);
-        // Switched off inside its own call, still readable.
-        watch->SetEnabled(false);
-    });
-    counter.Signal();
-    ASSERT_TRUE(test_support::waitFor([&] { return calls >= 1; }, 2000));
-    spin(50);
-    EXPECT_EQ(calls, 1) << "a watch disabled in its own call was called again";
+    EXPECT_EQ(aCalls + bCalls, 1) << "a watch destroyed before its turn was called";
 }
 
 TEST(FdWatch, WhatTheCallbackThrowsStopsThere) {

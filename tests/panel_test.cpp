@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "platform/form.h"
+#include "platform/invoke.h"
 #include "platform/shape.h"
 #include "test_support.h"
 
@@ -114,6 +115,31 @@ TEST_F(PanelTest, ShapesAreDrawnOverTheFillAndCutAtTheEdges) {
     EXPECT_EQ(image.pixel(119, 79), navy) << "the shape over the bevel's far corner";
     EXPECT_EQ(image.pixel(99, 70), aqua) << "the fill beside the shape";
     EXPECT_EQ(image.size(), QSize(120, 80));
+}
+
+// With no frame clock (no application object has made one), a shape's move
+// is painted by Qt's next update, its old place too.
+TEST_F(PanelTest, WithoutAFrameClockAMoveIsPaintedByQt) {
+    panel->SetColor(clAqua);
+    auto* shape = form->CreateComponent<TShape>();
+    shape->SetParent(panel);
+    shape->SetShape(stRectangle);
+    shape->SetBrushColor(clNavy);
+    shape->SetPenWidth(0);
+    shape->SetBounds(10, 10, 20, 20);
+    const QRgb navy = qRgb(0, 0, 128), aqua = qRgb(0, 255, 255);
+    ASSERT_TRUE(test_support::waitFor([&] { return shown().pixel(20, 20) == navy; }, 2000));
+    host::FrameClock* clock = ProgramFrameClock();
+    UseFrameClock(nullptr);
+    shape->SetBounds(60, 40, 20, 20);
+    const bool moved = test_support::waitFor(
+        [&] {
+            const QImage now = shown();
+            return now.pixel(70, 50) == navy && now.pixel(20, 20) == aqua;
+        },
+        2000);
+    UseFrameClock(clock);
+    EXPECT_TRUE(moved) << "the new place navy and the old one aqua again";
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "motion/bounce.h"
-#include "motion/wrapping.h"
 #include "platform/host/refresh/frame_clock.h"
 #include "platform/invoke.h"
 #include "test_support.h"
 #include "window/form1.h"
+#include "wrapping_reference.h"
 
 namespace {
 

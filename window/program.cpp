@@ -5,13 +5,12 @@
 
 #include <QCoreApplication>
 
-#include "platform/host/display/identity.h"
-#include "platform/host/process/termination.h"
+#include "platform/application.h"
 #include "window/form1.h"
 
 void PrepareProgram() {
     // A signal at any moment ends the program with exit code 0.
-    platform::host::Termination::EndAtOnceOnSignals();
+    platform::TApplication::EndAtOnceOnSignals();
     QCoreApplication::setApplicationName("tivolan");
 }
 
@@ -19,6 +18,6 @@ void StartProgram(platform::TApplication& Application) {
     Application.Initialize();
     // The program's name, and the desktop entry's: the window is tied to it
     // and shows its icon.
-    platform::host::SetIdentity("Тиволан", "org.tivolan.tivolan", "org.tivolan.tivolan", ":/icons");
+    Application.SetIdentity("Тиволан", "org.tivolan.tivolan", "org.tivolan.tivolan", ":/icons");
     Application.CreateForm(Form1);
 }

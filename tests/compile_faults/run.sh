@@ -19,6 +19,12 @@ cases=(
     "host_fault_0|"
     "host_fault_1|platform/form.h"
     "host_fault_2|QWidget"
+    "host_fault_3|QtWidgets/QWidget: Qt Widgets is the layer above"
+    "host_fault_4|QtWidgets/QtWidgets: Qt Widgets is the layer above"
+    "host_fault_5|QtWidgets/qwidget.h: Qt Widgets is the layer above"
+    "host_fault_6|QtWidgets"
+    "host_path_fault_1|'../../platform/form.h' leaves the host layer's folder"
+    "host_path_fault_2|an include named by a macro"
 )
 for c in "${cases[@]}"; do
     target=${c%%|*} expected=${c#*|}

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "motion/wrapping.h"
+#include "tests/wrapping_reference.h"
 #include "window/text_to_int.h"
 
 namespace {

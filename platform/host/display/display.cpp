@@ -79,6 +79,22 @@ std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
     return atoms;
 }
 
+std::optional<std::vector<std::uint32_t>> X11Property32(xcb_connection_t* Connection,
+                                                        std::uint32_t Window,
+                                                        std::uint32_t Property,
+                                                        std::uint32_t Type) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        Connection, xcb_get_property(Connection, 0, Window, Property, Type, 0, 4096), nullptr);
+    if (!reply) return std::nullopt;
+    std::optional<std::vector<std::uint32_t>> values;
+    if (reply->format == 32 && reply->type == Type) {
+        const auto* first = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.emplace(first, first + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
 std::uint32_t X11Atom(xcb_connection_t* Connection, std::string_view Name, bool OnlyIfExists) {
     return X11Atoms(Connection, {Name}, OnlyIfExists).front();
 }

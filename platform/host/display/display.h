@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,11 @@ std::vector<std::uint32_t> X11Atoms(xcb_connection_t* Connection,
                                     bool OnlyIfExists = false);
 std::uint32_t X11Atom(xcb_connection_t* Connection, std::string_view Name,
                       bool OnlyIfExists = false);
+
+// The 32-bit values (CARDINALs, ATOMs, WINDOWs) of Property on Window, where
+// it is set with Type; none where it is not set so. One round trip.
+std::optional<std::vector<std::uint32_t>> X11Property32(xcb_connection_t* Connection,
+                                                        std::uint32_t Window,
+                                                        std::uint32_t Property, std::uint32_t Type);
 
 }  // namespace platform::host

@@ -24,11 +24,6 @@ class FdWatch::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    void SetEnabled(bool Enabled) {
-        enabled_ = Enabled;
-        if (!deferred_) poll(Enabled);
-    }
-
     // The descriptor is readable. The watch may be gone when this returns.
     void Run() {
         if (running()) {
@@ -38,9 +33,6 @@ class FdWatch::Impl {
             deferred_ = true;
             return;
         }
-        // Disabled by another watch's callback in the same wake-up: GLib
-        // chose what to dispatch before it ran any.
-        if (!enabled_) return;
         bool destroyed = false;
         destroyed_ = &destroyed;
         const auto onReadable = onReadable_;
@@ -54,7 +46,7 @@ class FdWatch::Impl {
         destroyed_ = nullptr;
         if (deferred_) {
             deferred_ = false;
-            poll(enabled_);
+            poll(true);
         }
     }
 
@@ -64,7 +56,6 @@ class FdWatch::Impl {
 
   private:
     std::shared_ptr<std::function<void()>> onReadable_;
-    bool enabled_ = true;
     bool deferred_ = false;
     // Set while the callback runs: where to tell that the watch is gone.
     bool* destroyed_ = nullptr;
@@ -164,7 +155,5 @@ FdWatch::FdWatch(int Fd, std::function<void()> OnReadable) {
 }
 
 FdWatch::~FdWatch() = default;
-
-void FdWatch::SetEnabled(bool Enabled) { impl_->SetEnabled(Enabled); }
 
 }  // namespace platform::host

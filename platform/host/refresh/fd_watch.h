@@ -9,13 +9,11 @@
 
 namespace platform::host {
 
-// Calls OnReadable from the event loop whenever Fd is readable and the watch
-// is enabled. Under Qt's GLib event loop (the default on Linux) the watch is a
-// GLib source of its own, dispatched by GLib straight to OnReadable: a
-// QSocketNotifier would cost every wake-up an event sent through the
-// application's notify chain, a signal and Qt's walk over its notifiers,
-// which is most of the program's own CPU for a timer tick. Under any other
-// event loop (QT_NO_GLIB=1) it is a QSocketNotifier.
+// Calls OnReadable from the event loop whenever Fd is readable. Under Qt's GLib event loop (the
+// default on Linux) the watch is a GLib source of its own, dispatched by GLib straight to
+// OnReadable: a QSocketNotifier would cost every wake-up an event sent through the application's
+// notify chain, a signal and Qt's walk over its notifiers, which is most of the program's own CPU
+// for a timer tick. Under any other event loop (QT_NO_GLIB=1) it is a QSocketNotifier.
 //
 // Either way OnReadable never runs inside itself: while it runs a nested event
 // loop, a descriptor that becomes readable again waits until it returns. It
@@ -28,8 +26,6 @@ class FdWatch {
     ~FdWatch();
     FdWatch(const FdWatch&) = delete;
     FdWatch& operator=(const FdWatch&) = delete;
-
-    void SetEnabled(bool Enabled);
 
     // Whether watches are GLib sources in this process's event loop.
     static bool OnGLib();

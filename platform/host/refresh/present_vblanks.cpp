@@ -14,12 +14,7 @@
 
 namespace platform::host {
 
-namespace {
-
-// QT_LOGGING_RULES=tivolan.frames.debug=true tells where the slots come from.
-Q_LOGGING_CATEGORY(lcVblanks, "tivolan.frames", QtWarningMsg)
-
-}  // namespace
+Q_LOGGING_CATEGORY(lcFrames, "tivolan.frames", QtWarningMsg)
 
 bool PresentVblanks::Prefetch() {
     xcb_connection_t* connection = X11Connection();
@@ -67,10 +62,10 @@ void PresentVblanks::FramePainted(std::int64_t TimeNs) {
     // The test of the pacing reads why, to tell asks of a busy machine's
     // late frames from asks where frames never came close.
     if (asking_.Why() == std::string_view("close"))
-        qCDebug(lcVblanks, "vblank report asked for: frames %.2f ms apart",
+        qCDebug(lcFrames, "vblank report asked for: frames %.2f ms apart",
                 static_cast<double>(asking_.CloseGapNs()) / 1e6);
     else
-        qCDebug(lcVblanks, "vblank report asked for: %s", asking_.Why());
+        qCDebug(lcFrames, "vblank report asked for: %s", asking_.Why());
     // The next vblank after the current one (divisor 1, any remainder).
     xcb_present_notify_msc(connection_, root_, ++serial_, 0, 1, 0);
     xcb_flush(connection_);
@@ -95,7 +90,7 @@ void PresentVblanks::vblank(std::uint64_t Ust, std::uint64_t Msc) {
     const bool first = !vblanks_.Grid();
     const auto timeNs = static_cast<std::int64_t>(Ust) * 1000;
     vblanks_.Add(timeNs, Msc);
-    if (first) qCDebug(lcVblanks, "first Present vblank: msc %llu", qulonglong{Msc});
+    if (first) qCDebug(lcFrames, "first Present vblank: msc %llu", qulonglong{Msc});
     asking_.Answered(timeNs);
 }
 

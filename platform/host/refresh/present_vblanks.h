@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QLoggingCategory>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,10 @@
 struct xcb_connection_t;
 
 namespace platform::host {
+
+// Where the refresh slots come from, for the vblanks here and the program's
+// frame clock: QT_LOGGING_RULES=tivolan.frames.debug=true tells.
+Q_DECLARE_LOGGING_CATEGORY(lcFrames)
 
 // Vblank times from the Present extension on Qt's own xcb connection: one
 // notification is asked for at a time, and only while frames are painted

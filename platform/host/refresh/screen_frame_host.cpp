@@ -34,9 +34,6 @@ std::int64_t ScreenPeriodNs() {
                                                                                     : k60HzPeriodNs;
 }
 
-// QT_LOGGING_RULES=tivolan.frames.debug=true tells where the slots come from.
-Q_LOGGING_CATEGORY(lcFrames, "tivolan.frames", QtWarningMsg)
-
 std::int64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -147,7 +144,8 @@ class ScreenFrameHost final : public QObject, public FrameHost {
         if (Event->type() != QEvent::UpdateRequest || !watching_) return false;
         slotEnded();
         // The request was ours. Passed on, the window would sync its backing
-        // store and commit a second buffer in the slot; the widgets' own
+        // store and commit a second buffer in the slot (Qt 6.4 and 6.8: a
+        // widget's window flushes at every UpdateRequest); the widgets' own
         // updates come to them as events of their own.
         return true;
     }

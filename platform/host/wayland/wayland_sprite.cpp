@@ -139,7 +139,6 @@ void WaylandSprite::Show(QPoint At, const QRect& Crop, bool Atomic) {
     api()->show(subsurface_, At.x() / scale_, At.y() / scale_, Crop.x() / scale_, Crop.y() / scale_,
                 Crop.width() / scale_, Crop.height() / scale_, Atomic ? 1 : 0, frameDone, nullptr);
     shown_ = true;
-    ++frames_;
 }
 
 void WaylandSprite::Hide() {

@@ -49,9 +49,6 @@ class WaylandSprite {
     void Hide();
     bool Shown() const { return shown_; }
 
-    // The frames shown so far.
-    std::uint64_t Frames() const { return frames_; }
-
   private:
     WaylandSprite(tivolan_subsurface* Subsurface, void* Surface, qreal Ratio, int Scale);
 
@@ -61,7 +58,6 @@ class WaylandSprite {
     int scale_;
     std::uint64_t key_ = 0;
     bool shown_ = false;
-    std::uint64_t frames_ = 0;
 };
 
 // Calls Done once the compositor asks for the next frame after the last one a

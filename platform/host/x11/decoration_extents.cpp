@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,23 +23,6 @@ namespace {
 // never does (fluxbox lists the request and leaves it) costs what is left of
 // this after the build. A later answer is taken after the map.
 constexpr auto kAnswerWait = std::chrono::milliseconds(20);
-
-// Hands a CARDINAL or ATOM array property to Consume; false if there is none.
-template <class F>
-bool readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                  F&& consume) {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
-    if (!reply) return false;
-    const bool ok = reply->format == 32 && reply->type == type;
-    if (ok) {
-        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        consume(values, count);
-    }
-    std::free(reply);
-    return ok;
-}
 
 // A margin is a few pixels; anything absurd is taken as no decoration at all.
 int clampMargin(std::uint32_t value) { return value <= 1000 ? static_cast<int>(value) : 0; }
@@ -61,10 +45,9 @@ void DecorationExtentsRequest::Send(const QWindow* Window) {
     // Without a window manager nobody answers: nothing is asked, nothing
     // waited for. Managers that answer without listing the request in
     // _NET_SUPPORTED (i3) are asked all the same.
-    bool managed = false;
-    readProperty(c, screen->root, check, XCB_ATOM_WINDOW,
-                 [&](const std::uint32_t*, int n) { managed = n > 0; });
-    if (!managed) return;
+    const std::optional<std::vector<std::uint32_t>> manager =
+        X11Property32(c, screen->root, check, XCB_ATOM_WINDOW);
+    if (!manager || manager->empty()) return;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -87,13 +70,12 @@ DecorationMargins DecorationExtentsRequest::Receive() {
     // The answer is a property on our window; poll it rather than take events
     // away from Qt's own event reader.
     for (;;) {
-        const bool answered = readProperty(c, window_, extentsAtom_, XCB_ATOM_CARDINAL,
-                                           [&](const std::uint32_t* v, int n) {
-                                               if (n < 4) return;
-                                               margins = {clampMargin(v[0]), clampMargin(v[1]),
-                                                          clampMargin(v[2]), clampMargin(v[3])};
-                                           });
-        if (answered || std::chrono::steady_clock::now() >= deadline_) break;
+        const std::optional<std::vector<std::uint32_t>> v =
+            X11Property32(c, window_, extentsAtom_, XCB_ATOM_CARDINAL);
+        if (v && v->size() >= 4)
+            margins = {clampMargin((*v)[0]), clampMargin((*v)[1]), clampMargin((*v)[2]),
+                       clampMargin((*v)[3])};
+        if (v || std::chrono::steady_clock::now() >= deadline_) break;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     window_ = 0;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -38,13 +39,7 @@ std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t Window,
                                      std::string_view Property) {
     const xcb_atom_t name = X11Atom(c, Property, true);
     if (name == XCB_ATOM_NONE) return {};
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, Window, name, XCB_ATOM_CARDINAL, 0, 1024),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 32) return {};
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+    return X11Property32(c, Window, name, XCB_ATOM_CARDINAL).value_or(std::vector<std::uint32_t>{});
 }
 
 // The work area of the current desktop in the screen's pixels (the window
@@ -82,11 +77,9 @@ struct Seen {
 bool managerRuns(xcb_connection_t* c, xcb_window_t Root) {
     const xcb_atom_t check = X11Atom(c, "_NET_SUPPORTING_WM_CHECK", true);
     if (check == XCB_ATOM_NONE) return false;
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, Root, check, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
-        &std::free);
-    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4;
+    const std::optional<std::vector<std::uint32_t>> manager =
+        X11Property32(c, Root, check, XCB_ATOM_WINDOW);
+    return manager && !manager->empty();
 }
 
 // The window the manager framed Window in: its ancestor whose parent is the

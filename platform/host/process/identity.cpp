@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
 // The program's desktop identity and window icon, set application-wide.
-#include "display/identity.h"
+#include "process/identity.h"
 
 #include <sys/stat.h>
 
