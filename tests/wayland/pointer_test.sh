@@ -71,17 +71,35 @@ done
 [ -n "$field" ] || fail "no field in weston's output"
 read -r fx fy <<<"$field"
 
-# The pointer enters weston's output anew from off it (weston takes the X
-# pointer's place on entering and follows its motion from there on).
-xdotool mousemove 1270 1020
-xdotool mousemove --window "$output" $((fx + 40)) $((fy + 40))
-wait_for_log 'wl_pointer[@#][0-9]+\.enter\(' || fail "the pointer never entered the window"
-read -r sx sy <<<"$(last_in_log 'wl_pointer[@#][0-9]+\.enter\([0-9]+, wl_surface[@#][0-9]+, [0-9.]+, [0-9.]+' |
-    sed -E 's/.*, ([0-9]+)(\.[0-9]+)?, ([0-9]+)(\.[0-9]+)?$/\1 \3/')"
-ox=$((fx + 40 - sx)) oy=$((fy + 40 - sy))
+motions() { grep -Ec 'wl_pointer[@#][0-9]+\.(motion|enter)\(' "$tmp/client.log"; }
+# Where the program was last told the pointer stands on its surface: "x y".
+told() {
+    last_in_log 'wl_pointer[@#][0-9]+\.(enter\([0-9]+, wl_surface[@#][0-9]+|motion\([0-9]+), [0-9.]+, [0-9.]+' |
+        sed -E 's/.*, ([0-9]+)(\.[0-9]+)?, ([0-9]+)(\.[0-9]+)?$/\1 \3/'
+}
+# The window's place: the pointer enters weston's output anew from off it
+# (weston takes the X pointer's place on entering and follows its motion from
+# there on), and the place the program is told gives the window's. Weston
+# may still be showing the window in (its map animation zooms it): the place
+# holds once a second point is told where it lies.
+placed=""
+for _ in $(seq 50); do
+    before=$(motions)
+    xdotool mousemove 1270 1020
+    xdotool mousemove --window "$output" $((fx + 40)) $((fy + 40))
+    for _ in $(seq 200); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
+    read -r sx sy <<<"$(told)"
+    [ -n "${sx:-}" ] || continue
+    ox=$((fx + 40 - sx)) oy=$((fy + 40 - sy))
+    before=$(motions)
+    xdotool mousemove --window "$output" $((ox + 100)) $((oy + 100))
+    for _ in $(seq 200); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
+    if [ "$(told)" = "100 100" ]; then placed=1; break; fi
+    sleep 0.1
+done
+[ -n "$placed" ] || fail "the pointer's place on the window never settled: told $(told)"
 echo "window at $ox,$oy in weston's output"
 
-motions() { grep -Ec 'wl_pointer[@#][0-9]+\.(motion|enter)\(' "$tmp/client.log"; }
 # Moves the pointer to the window's point X Y and waits until the program has
 # been told.
 point() {
