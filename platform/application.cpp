@@ -39,7 +39,7 @@
 #include "platform/host/wayland/wayland_connection.h"
 #include "platform/host/x11/server_sprite.h"
 #include "platform/invoke.h"
-#include "platform/line_edit.h"
+#include "platform/line_edit_accessible.h"
 
 namespace platform {
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDrag>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
@@ -56,6 +57,7 @@ struct Op {
         Preedit,  // text: an input method's composition
         Commit,   // text, a, b: commit string, replacement start and length
         Mouse,    // a: x in the widget; b: a MouseAction; text: what is dropped
+                  // (for a drag: where the button goes, held, from a)
     } kind;
     int key = 0;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -108,17 +110,17 @@ struct Op {
                 return "commit " + quoted(text) + " replacing " + std::to_string(a) + " " +
                        std::to_string(b);
             case Mouse: {
-                static const char* what[] = {"press", "release", "double click", "drag over",
-                                             "drop "};
+                static const char* what[] = {"press",     "release", "double click",
+                                             "drag over", "drop ",   "press and drag"};
                 return what[b] + (b == 4 ? quoted(text) : std::string()) + " at x " +
-                       std::to_string(a);
+                       std::to_string(a) + (b == 5 ? " to x " + text.toStdString() : "");
             }
         }
         return "?";
     }
 };
 
-enum MouseAction { Press, Release, DoubleClick, DragOver, Drop };
+enum MouseAction { Press, Release, DoubleClick, DragOver, Drop, PressAndDrag };
 Op mouse(MouseAction Action, int X, const QString& Text = {}) {
     return {Op::Mouse, 0, {}, Text, X, Action};
 }
@@ -144,6 +146,7 @@ struct State {
     qsizetype cursor, selectionStart, selectionEnd;
     bool undo, redo;
     int cursorX = 0;  // where the cursor is drawn, in the widget
+    QString dragged;  // what a drag that began in the step offered
     bool operator==(const State&) const = default;
     std::string describe() const {
         const std::string shown = text.size() > 40 ? Op::quote(text.left(20)) + "... (" +
@@ -152,7 +155,8 @@ struct State {
         return "text " + shown + " cursor " + std::to_string(cursor) + " selection [" +
                std::to_string(selectionStart) + "," + std::to_string(selectionEnd) + ") undo " +
                (undo ? "yes" : "no") + " redo " + (redo ? "yes" : "no") + " cursor x " +
-               std::to_string(cursorX);
+               std::to_string(cursorX) +
+               (dragged.isEmpty() ? "" : " dragged " + Op::quote(dragged));
     }
 };
 
@@ -180,20 +184,39 @@ void sendMouse(QWidget* Widget, const Op& O) {
         }
         case DragOver:
         case Drop: {
+            // Text dragged in from another program. Qt delivers a drop only to
+            // the widget that took the last drag's entry: each drop enters
+            // first.
             QMimeData mime;
             mime.setText(O.text.isEmpty() ? QStringLiteral("dropped") : O.text);
-            if (O.b == DragOver) {
-                QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime,
-                                      Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(Widget, &enter);
-                QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime,
-                                    Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(Widget, &move);
-            } else {
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime,
+                                  Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Widget, &enter);
+            QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime,
+                                Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Widget, &move);
+            if (O.b == Drop) {
                 QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
                                 Qt::NoModifier);
                 QApplication::sendEvent(Widget, &drop);
             }
+            break;
+        }
+        case PressAndDrag: {
+            // The button pressed at a and moved, held, to the x in text: a
+            // drag where it began on the selection. The offscreen platform
+            // ends a drag at once, dropping nothing; what it offered is
+            // compared (see Pair::takeDrag).
+            const QPointF to(O.text.toInt(), at.y());
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(Widget, &press);
+            QMouseEvent move(QEvent::MouseMove, to, Widget->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Widget, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, Widget->mapToGlobal(to),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(Widget, &release);
             break;
         }
     }
@@ -228,9 +251,14 @@ struct Pair {
         const bool selected = E.hasSelectedText();
         const qsizetype start = selected ? E.selectionStart() : E.cursorPosition();
         const qsizetype end = selected ? E.selectionEnd() : E.cursorPosition();
-        return {E.text(),    E.cursorPosition(),  start,
-                end,         E.isUndoAvailable(), E.isRedoAvailable(),
-                cursorXOf(E)};
+        return {E.text(),
+                E.cursorPosition(),
+                start,
+                end,
+                E.isUndoAvailable(),
+                E.isRedoAvailable(),
+                cursorXOf(E),
+                {}};
     }
     // Qt's edit tells input methods a rectangle 5 pixels left of the cursor's
     // line, ours one of the cursor's width. Qt's scrolls as it paints: both
@@ -284,15 +312,30 @@ struct Pair {
         }
     }
 
+    // What a drag begun in the edit offered (its text and the actions it
+    // allowed), and the drag gone, so that the next step starts without one.
+    static QString takeDrag(QWidget& E) {
+        QString offered;
+        for (QDrag* drag : E.findChildren<QDrag*>()) {
+            offered = drag->mimeData()->text() +
+                      (drag->supportedActions() == Qt::CopyAction ? " (copy)" : " (copy or move)");
+            delete drag;
+        }
+        return offered;
+    }
+
     // Both take the step; the clipboard is set anew before each, so that a
     // copy by one edit cannot feed the other's paste.
     std::pair<State, State> step(const Op& O, const QString& Clipboard) {
         QApplication::clipboard()->setText(Clipboard);
         apply(ref, O);
+        const QString refDrag = takeDrag(ref);
         const QString refClip = QApplication::clipboard()->text();
         QApplication::clipboard()->setText(Clipboard);
         apply(ours, O);
         State r = stateOf(ref), o = stateOf(ours);
+        r.dragged = refDrag;
+        o.dragged = takeDrag(ours);
         // What one edit put on the clipboard must be what the other put there.
         if (refClip != QApplication::clipboard()->text()) o.text += "  [clipboard differs]";
         return {r, o};
@@ -328,6 +371,13 @@ std::optional<Divergence> run(const std::vector<Op>& Ops, bool BoundedHistory = 
     bool composing = false;
     for (size_t i = 0; i < Ops.size(); ++i) {
         if (outsideText(pair.ref, Ops[i])) continue;
+        // A random click or drop lands on the same character in both only
+        // while nothing is scrolled: each may scroll a long text a pixel
+        // otherwise.
+        if (!Named && Ops[i].kind == Op::Mouse &&
+            pair.ref.fontMetrics().horizontalAdvance(pair.ref.text()) >=
+                pair.ours.lineRect().width() - 4)
+            continue;
         // Keys over an open composition: see Generator::sequence.
         const bool im = Ops[i].kind == Op::Preedit || Ops[i].kind == Op::Commit;
         // (Ours also ends a composition where undo or the API changes the
@@ -340,6 +390,9 @@ std::optional<Divergence> run(const std::vector<Op>& Ops, bool BoundedHistory = 
         if (r.cursor > r.text.size() || r.selectionStart < 0 || r.selectionEnd > r.text.size())
             return std::nullopt;
         if (BoundedHistory) r.undo = o.undo;
+        // Nor one where Qt's edit drags nothing (a selection it kept inside
+        // after a redo emptied the text): ours drags only selected text.
+        if (r.dragged.startsWith(u' ')) r.dragged = o.dragged;
         // Nor one where Qt's edit leaves the cursor outside its line (after
         // a long deletion, or a composition that widened the text): ours
         // keeps it in view.
@@ -506,13 +559,30 @@ std::vector<Named> namedCases() {
           mouse(Press, 60), mouse(Release, 60)}},
         // Row 10: a press in the selection deselects on release, as with
         // dragging enabled; text dragged in moves the cursor where it would
-        // go (its drop is tested in line_edit_test: Qt's edit here drops
-        // nothing from a synthetic event).
+        // go, and dropped goes in there as a step of its own; the selection
+        // dragged out is offered as a copy.
         {"text dragged over",
          {op(Op::SetText, "abc def"), mouse(DragOver, 20), mouse(DragOver, 40)}},
         {"a click in the selection",
          {op(Op::SetText, "abc def"), op(Op::SetSelection, 0, 7), mouse(Press, 20),
           mouse(Release, 20)}},
+        {"text dropped, undone and redone",
+         {op(Op::SetText, "abc def"), type("g"), mouse(Drop, 20, "xy"), key(Qt::Key_Z, Ctrl),
+          key(Qt::Key_Z, Ctrl | Shift), key(Qt::Key_Z, Ctrl), key(Qt::Key_Z, Ctrl)}},
+        {"text dropped beside a selection, then typed after",
+         {op(Op::SetText, "abc def"), op(Op::SetSelection, 0, 3), mouse(Drop, 40, "xy"), type("q"),
+          key(Qt::Key_Z, Ctrl)}},
+        {"text dropped past the end and at the start",
+         {op(Op::SetText, "abc"), mouse(Drop, 150, "1 2"), mouse(Drop, 0, "-"),
+          key(Qt::Key_Z, Ctrl)}},
+        {"the selection dragged out",
+         {op(Op::SetText, "abc def ghi"), op(Op::SetSelection, 4, 3), mouse(PressAndDrag, 35, "90"),
+          type("x")}},
+        {"a drag begun beside the selection selects",
+         {op(Op::SetText, "abc def ghi"), op(Op::SetSelection, 4, 3),
+          mouse(PressAndDrag, 70, "20")}},
+        {"a drag begun on the selection's last character",
+         {op(Op::SetText, "abc def"), op(Op::SetSelection, 0, 3), mouse(PressAndDrag, 18, "60")}},
         // Row 12: one long cluster moves and goes as one.
         {"Right and Delete over a long cluster",
          {op(Op::SetText, cluster), op(Op::SetCursor, 0), key(Qt::Key_Right), op(Op::SetCursor, 0),
@@ -520,8 +590,25 @@ std::vector<Named> namedCases() {
     };
 }
 
+// A press on each pixel of a selection and around it: on a selected
+// character it may begin a drag, and a release then deselects; elsewhere it
+// moves the cursor.
+std::vector<Named> pressesOnTheSelection() {
+    std::vector<Named> cases;
+    static std::vector<std::string> names;
+    names.clear();
+    for (int x = 0; x < 50; ++x) names.push_back("a press at x " + std::to_string(x));
+    for (int x = 0; x < 50; ++x)
+        cases.push_back({names[static_cast<size_t>(x)].c_str(),
+                         {op(Op::SetText, "abc def"), op(Op::SetSelection, 1, 3), mouse(Press, x),
+                          mouse(Release, x)}});
+    return cases;
+}
+
 TEST(LineEditDiff, NamedCasesAgreeWithQtsLineEdit) {
-    for (const Named& n : namedCases()) {
+    std::vector<Named> cases = namedCases();
+    for (Named& n : pressesOnTheSelection()) cases.push_back(std::move(n));
+    for (const Named& n : cases) {
         const auto d = run(n.ops, n.boundedHistory, true);
         EXPECT_FALSE(d) << n.name << ":\n" << report(n.ops, n.boundedHistory, true);
     }
@@ -600,7 +687,7 @@ class Generator {
         static const int arrows[] = {Qt::Key_Left, Qt::Key_Right,     Qt::Key_Home,
                                      Qt::Key_End,  Qt::Key_Backspace, Qt::Key_Delete};
         const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Shift, Ctrl, Ctrl | Shift};
-        switch (pick(0, 15)) {
+        switch (pick(0, 17)) {
             case 0:
             case 1:
             case 2:
@@ -636,6 +723,13 @@ class Generator {
                 return op(Op::Preedit, someText(pick(0, 2)));
             case 14:
                 return op(Op::Commit, someText(pick(0, 2)), pick(-3, 1), pick(0, 2));
+            case 16:
+                // Text dropped in from elsewhere, or the mouse pressed and
+                // dragged (a drag of the selection where it began on it).
+                if (pick(0, 1)) return mouse(Drop, pick(0, 160), someText(pick(1, 3)));
+                return mouse(PressAndDrag, pick(0, 160), QString::number(pick(0, 160)));
+            case 17:
+                return mouse(pick(0, 1) ? Press : Release, pick(0, 160));
             default:
                 return kWithUndo ? key(Qt::Key_Z, Ctrl) : type(someText(1));
         }

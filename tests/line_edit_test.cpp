@@ -15,16 +15,31 @@
 #include <QDropEvent>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <climits>
 
 #include "test_support.h"
+
+namespace platform {
+
+// Where the laid-out window of the text begins and ends.
+class LineEditProbe {
+  public:
+    static std::pair<qsizetype, qsizetype> window(LineEdit& Edit) {
+        Edit.ensureLayout();
+        return {Edit.windowStart_, Edit.windowStart_ + Edit.windowLength_};
+    }
+};
+
+}  // namespace platform
 
 namespace {
 
@@ -229,6 +244,72 @@ TEST_F(LineEditTest, ALongTextShowsWhatItsShownPartShowsAlone) {
         << cursor.x() << " outside " << edit.lineRect().x() << "+" << edit.lineRect().width();
 }
 
+// A grapheme cluster across the edge of the laid-out window is drawn whole,
+// and the window covers the line however many of its characters take no
+// room: a long cluster (its marks take none) seen from the text's end looks
+// as in Qt's edit, which lays out all of the text.
+TEST_F(LineEditTest, ALongClusterAndWhatStandsBeforeItAreDrawnAsInQtsEdit) {
+    QLineEdit ref;
+    ref.setMaxLength(INT_MAX);
+    ref.resize(edit.size());
+    ref.show();
+    ref.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ref));
+    ref.setFocus();
+    QFont font = edit.font();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    edit.setFont(font);
+    ref.setFont(font);
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restore = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
+    const QString tail = QString(5, QChar(u'y'));
+    for (qsizetype marks : {LineEdit::kMinimumWindow - 10, LineEdit::kMinimumWindow + 100,
+                            LineEdit::kWindowLength - 100, 3 * LineEdit::kWindowLength}) {
+        SCOPED_TRACE(marks);
+        const QString text =
+            QString(3000, QChar(u'x')) + "a" + QString(marks, QChar(0x0301)) + tail;
+        ref.setText(text);  // the cursor at the end
+        const QImage expected = ref.grab().toImage();
+        edit.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        edit.setText(text);
+        EXPECT_EQ(edit.grab().toImage(), expected);
+        ref.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ref));
+    }
+}
+
+// The laid-out window's edges fall between grapheme clusters, as the whole
+// text has them, wherever the cursor takes the window.
+TEST_F(LineEditTest, TheLaidOutWindowNeverCutsACluster) {
+    const char16_t* clusters[] = {u"e\u0301",
+                                  u"\U0001F469\u200D\U0001F469\u200D\U0001F467",
+                                  u"\u1100\u1161\u11A8",
+                                  u"\U0001F1E9\U0001F1EA",
+                                  u"\u0915\u094D\u0937",
+                                  u"a\u0301\u0302\u0303\u0304"};
+    for (const char16_t* cluster : clusters) {
+        QString text;
+        for (int i = 0; text.size() < 3 * LineEdit::kWindowLength; ++i)
+            text += i % 7 == 3 ? QStringLiteral(" ") : QString::fromUtf16(cluster);
+        edit.setText(text);
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype at = 0; at <= text.size(); at += 97) {
+            whole.setPosition(at);
+            if (!whole.isAtBoundary()) whole.toNextBoundary();
+            edit.setCursorPosition(whole.position());
+            const auto [from, to] = platform::LineEditProbe::window(edit);
+            whole.setPosition(from);
+            const bool fromOk = whole.isAtBoundary();
+            whole.setPosition(to);
+            EXPECT_TRUE(fromOk && whole.isAtBoundary())
+                << "cluster " << QString::fromUtf16(cluster).toStdString() << ", cursor "
+                << edit.cursorPosition() << ": window [" << from << ", " << to << ")";
+        }
+    }
+}
+
 TEST_F(LineEditTest, TheMouseSetsTheCursorAndSelects) {
     start("abc def ghi", 0);
     const QRect line = edit.lineRect();
@@ -331,6 +412,39 @@ TEST_F(LineEditTest, WordsAcrossLongRunsAndRightToLeftText) {
 
 // A selection made by any means is shown and told at once, the cursor where
 // it was or not.
+// The button held on the selection, without a move, begins a drag of it
+// once the drag time is up, as in Qt's edits with dragging enabled (what a
+// drag offers, and presses off the selection, are compared in
+// line_edit_diff_test).
+TEST_F(LineEditTest, HoldingTheButtonOnTheSelectionDragsIt) {
+    // The drag is the one object an edit makes for itself meanwhile; the
+    // offscreen platform ends it at once.
+    struct MadeSeen final : QObject {
+        int made = 0;
+        bool eventFilter(QObject*, QEvent* Event) override {
+            if (Event->type() == QEvent::ChildAdded) ++made;
+            return false;
+        }
+    };
+    QLineEdit ref;
+    ref.setDragEnabled(true);
+    ref.resize(edit.size());
+    const int y = edit.height() / 2, onSelection = edit.lineRect().x() + 4;
+    for (QWidget* e : {static_cast<QWidget*>(&ref), static_cast<QWidget*>(&edit)}) {
+        SCOPED_TRACE(e == &ref ? "Qt's edit" : "ours");
+        ref.setText("abc def");
+        ref.setSelection(0, 3);
+        start("abc def", 0);
+        edit.setSelection(0, 3);
+        MadeSeen seen;
+        e->installEventFilter(&seen);
+        QTest::mousePress(e, Qt::LeftButton, {}, QPoint(onSelection, y));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.made > 0; }, 5000));
+        QTest::mouseRelease(e, Qt::LeftButton, {}, QPoint(onSelection, y));
+        e->removeEventFilter(&seen);
+    }
+}
+
 // Text dragged in from elsewhere: while it is over the edit, unfocused, the
 // cursor is drawn where it would go (the drop caret); dropped, it goes there
 // as one undoable step, as in Qt's edits.

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -52,12 +53,26 @@ double medianMs(Event&& Run) {
     return times[10];
 }
 
+// The edit painted and on the screen now: Qt paints a widget's update at
+// the window's next update request, which a run of quick events may not
+// reach, so that some would be timed with their paint and some without.
+void paint(QWidget& Edit) {
+    Edit.repaint();
+    QApplication::processEvents();
+}
+
 // Word moves in an edit of the form's size holding one run of Length digits.
 std::pair<double, double> wordMoves(qsizetype Length) {
     platform::LineEdit edit;
     edit.resize(Form1->LabeledEdit1->Widget()->size());
     edit.show();
     edit.setText(QString(Length, QChar('7')));
+    // Timed once it is on the screen, so that each key's paint is in the
+    // time: before the window manager has mapped the window, nothing is.
+    QElapsedTimer mapping;
+    mapping.start();
+    while (!(edit.windowHandle() && edit.windowHandle()->isExposed()) && mapping.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QApplication::processEvents();
     bool left = true;
     const double arrows = medianMs([&] {
@@ -67,6 +82,7 @@ std::pair<double, double> wordMoves(qsizetype Length) {
         QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
         QApplication::sendEvent(&edit, &press);
         QApplication::sendEvent(&edit, &release);
+        paint(edit);
     });
     const QPointF at = edit.cursorRect().center();
     const double click = medianMs([&] {
@@ -76,6 +92,7 @@ std::pair<double, double> wordMoves(qsizetype Length) {
         QMouseEvent up(QEvent::MouseButtonRelease, at, edit.mapToGlobal(at), Qt::LeftButton,
                        Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&edit, &up);
+        paint(edit);
     });
     return {arrows, click};
 }
@@ -162,6 +179,8 @@ int main(int argc, char* argv[]) {
                 peakLong / 1024, rssReplaced / 1024, statusKb("VmRSS:") / 1024,
                 statusKb("VmHWM:") / 1024);
             std::fflush(stdout);
+            // The circle stands still meanwhile: its frames are not the edit's.
+            Form1->Timer1->SetEnabled(false);
             const auto [shortArrows, shortClick] = wordMoves(1000);
             const auto [longArrows, longClick] = wordMoves(size);
             std::printf(
