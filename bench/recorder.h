@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,23 @@ inline std::int64_t processCpuNs(long pid) {
     while (dirent* e = readdir(d)) {
         if (e->d_name[0] == '.') continue;
         std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+        std::int64_t ns = 0;
+        if (in >> ns) sum += ns;
+    }
+    closedir(d);
+    return sum;
+}
+
+// CPU time of this process's threads but the main one, in nanoseconds: what
+// a toolkit's helper threads (Qt's Wayland event threads) cost.
+inline std::int64_t otherThreadsCpuNs() {
+    const std::string self = std::to_string(::getpid());
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return 0;
+    std::int64_t sum = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.' || self == e->d_name) continue;
+        std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/schedstat");
         std::int64_t ns = 0;
         if (in >> ns) sum += ns;
     }
@@ -164,6 +182,7 @@ class Recorder {
         measuring_ = true;
         startNs_ = monotonicNs();
         startCpu_ = selfCpuNs();
+        startThreads_ = otherThreadsCpuNs();
         startX_ = processCpuNs(static_cast<long>(envInt("TIVOLAN_BENCH_XPID", 0)));
         startRss_ = rssMb("VmRSS:");
     }
@@ -173,6 +192,7 @@ class Recorder {
         const auto ms = [](std::int64_t ns) { return static_cast<double>(ns) / 1e6; };
         const double seconds = ms(monotonicNs() - startNs_) / 1e3;
         const double cpu = ms(selfCpuNs() - startCpu_) / 1e3 / seconds * 100;
+        const double threads = ms(otherThreadsCpuNs() - startThreads_) / 1e3 / seconds * 100;
         const long xpid = static_cast<long>(envInt("TIVOLAN_BENCH_XPID", 0));
         const double xcpu = ms(processCpuNs(xpid) - startX_) / 1e3 / seconds * 100;
         // The q-quantile of the intervals, to the middle of its 10 µs bin.
@@ -200,10 +220,10 @@ class Recorder {
                       "ticks_per_s=%.2f p50_ms=%.3f p99_ms=%.3f max_ms=%.3f drift_ms=%.2f "
                       "cpu_pct=%.3f x_cpu_pct=%.3f paints_per_s=%.2f startup_ms=%.2f "
                       "peak_rss_mb=%.2f rss_growth_mb=%.2f rss_mb=%.2f uss_mb=%.2f "
-                      "private_dirty_mb=%.2f\n",
+                      "private_dirty_mb=%.2f threads_cpu_pct=%.3f\n",
                       static_cast<double>(ticks_) / seconds, at(0.5), at(0.99), ms(maxGap_), drift,
                       cpu, xcpu, static_cast<double>(paints_) / seconds, startup, rssMb(),
-                      rss - startRss_, rss, uss, dirty);
+                      rss - startRss_, rss, uss, dirty, threads);
         if (const char* out = std::getenv("TIVOLAN_BENCH_OUT")) {
             if (FILE* f = std::fopen(out, "w")) {
                 std::fputs(line, f);
@@ -220,7 +240,7 @@ class Recorder {
     std::vector<std::uint32_t> histogram_;
     std::int64_t ticks_ = 0, gaps_ = 0, firstTick_ = 0, lastTick_ = 0, maxGap_ = 0;
     bool measuring_ = false;
-    std::int64_t firstPaint_ = 0, startNs_ = 0, startCpu_ = 0, startX_ = 0;
+    std::int64_t firstPaint_ = 0, startNs_ = 0, startCpu_ = 0, startX_ = 0, startThreads_ = 0;
     double startRss_ = 0;
     long paints_ = 0;
 };

@@ -59,7 +59,13 @@ class TitleBar final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QStyleOptionTitleBar option = Option();
+        QStyleOptionTitleBar option = Option();
+        // A window without an icon of its own (the program's comes after its
+        // first frame) gets the style's stock one, which Qt reads through its
+        // image-format plugins: a file scan and three libraries loaded before
+        // the first frame, for an icon replaced a moment later. The place is
+        // left empty until the window's icon comes.
+        if (option.icon.isNull()) option.subControls &= ~QStyle::SC_TitleBarSysMenu;
         style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, this);
     }
 

@@ -23,7 +23,44 @@ namespace {
 // Whether a coordinate is a whole number of device pixels.
 bool whole(double Value) { return std::abs(Value - std::round(Value)) < 1e-6; }
 
+// Device coordinates this far from the window are never shown, and round
+// exactly in int.
+constexpr double kPlacedRange = 1 << 24;
+
+QPointF boxAt(const TBox& Box) {
+    return {static_cast<double>(Box.Left), static_cast<double>(Box.Top)};
+}
+
 }  // namespace
+
+std::optional<SubsurfaceFrameRects> PlaceSubsurfaceFrame(const SubsurfaceFrameGeometry& G,
+                                                         const QPointF& At) {
+    // The shape's image at a whole device pixel, as Qt copies it there.
+    const QPointF deviceAt = (G.Offset + At) * G.Ratio;
+    if (!(std::abs(deviceAt.x()) < kPlacedRange && std::abs(deviceAt.y()) < kPlacedRange) ||
+        !whole(deviceAt.x()) || !whole(deviceAt.y()))
+        return std::nullopt;
+    const QRect next(QPoint(static_cast<int>(std::lround(deviceAt.x())),
+                            static_cast<int>(std::lround(deviceAt.y()))),
+                     G.Image);
+    // What Qt would show of it: the part within the panel and the window,
+    // cut where Qt's clip cuts, which must be at whole pixels where it cuts.
+    const QRect shown = next.intersected(G.Clip.toAlignedRect());
+    if (shown.isEmpty()) return std::nullopt;
+    if (shown != next && (!G.CanCrop || (shown.left() != next.left() && !whole(G.Clip.left())) ||
+                          (shown.top() != next.top() && !whole(G.Clip.top())) ||
+                          (shown.right() != next.right() && !whole(G.Clip.right())) ||
+                          (shown.bottom() != next.bottom() && !whole(G.Clip.bottom()))))
+        return std::nullopt;
+    // On the surface's own grid.
+    const int scale = G.Scale;
+    const auto onGrid = [scale](int Value) { return Value % scale == 0; };
+    if (!onGrid(next.x()) || !onGrid(next.y()) || !onGrid(shown.x()) || !onGrid(shown.y()) ||
+        !onGrid(shown.width()) || !onGrid(shown.height()) || !onGrid(G.Image.width()) ||
+        !onGrid(G.Image.height()))
+        return std::nullopt;
+    return SubsurfaceFrameRects{next, shown};
+}
 
 // The window's exposure or surface changed (shown again, another scale): Qt
 // paints the shape until the next frame has been worked out anew.
@@ -65,6 +102,7 @@ bool SubsurfaceShownFrames::ShowFrame(const TGraphicControl& Control, const TBox
 }
 
 bool SubsurfaceShownFrames::show(const TShape& Shape, const TBox& Old, const TBox& New) {
+    if (showPlanned(Shape, New)) return true;
     QWidget* widget = panel_.Widget();
     if (!widget || panel_.Controls().size() != 1 || !panel_.Caption().empty()) return false;
     QWidget* top = widget->window();
@@ -85,36 +123,22 @@ bool SubsurfaceShownFrames::show(const TShape& Shape, const TBox& Old, const TBo
     }
     host::WaylandSprite& sprite = *sprite_;
 
-    // All in the surface's device pixels: the shape's image at a whole
-    // device pixel, as Qt copies it there, and on the surface's own grid.
+    // All in the surface's device pixels.
     const qreal ratio = widget->devicePixelRatioF();
-    const int scale = sprite.Scale();
-    const QPointF offset = widget->mapTo(top, QPoint(0, 0));
     QPointF at;
     const QImage* image = Shape.Sprite(New, ratio, at);
     if (!image || image->format() != QImage::Format_ARGB32_Premultiplied) return false;
-    const QPointF deviceAt = (offset + at) * ratio;
-    if (!whole(deviceAt.x()) || !whole(deviceAt.y())) return false;
-    const QRect next(QPoint(static_cast<int>(std::lround(deviceAt.x())),
-                            static_cast<int>(std::lround(deviceAt.y()))),
-                     image->size());
-    // What Qt would show of it: the part within the panel and the window,
-    // cut where Qt's clip cuts, which must be at whole pixels where it cuts.
-    const QRectF clip = QRectF(offset * ratio, QSizeF(widget->size()) * ratio)
-                            .intersected(QRectF(QPointF(0, 0), QSizeF(top->size()) * ratio));
-    const QRect shown = next.intersected(clip.toAlignedRect());
-    if (shown.isEmpty()) return false;
-    if (shown != next &&
-        (!sprite.CanCrop() || (shown.left() != next.left() && !whole(clip.left())) ||
-         (shown.top() != next.top() && !whole(clip.top())) ||
-         (shown.right() != next.right() && !whole(clip.right())) ||
-         (shown.bottom() != next.bottom() && !whole(clip.bottom()))))
-        return false;
-    const auto onGrid = [scale](int Value) { return Value % scale == 0; };
-    if (!onGrid(next.x()) || !onGrid(next.y()) || !onGrid(shown.x()) || !onGrid(shown.y()) ||
-        !onGrid(shown.width()) || !onGrid(shown.height()) || !onGrid(image->width()) ||
-        !onGrid(image->height()))
-        return false;
+    const QPointF offset = widget->mapTo(top, QPoint(0, 0));
+    const SubsurfaceFrameGeometry geometry{
+        .Ratio = ratio,
+        .Scale = sprite.Scale(),
+        .Offset = offset,
+        .Clip = QRectF(offset * ratio, QSizeF(widget->size()) * ratio)
+                    .intersected(QRectF(QPointF(0, 0), QSizeF(top->size()) * ratio)),
+        .Image = image->size(),
+        .CanCrop = sprite.CanCrop()};
+    const std::optional<SubsurfaceFrameRects> frame = PlaceSubsurfaceFrame(geometry, at);
+    if (!frame) return false;
     // Nothing of Qt's stands over either place.
     const std::optional<QRect> was = panel_.ClientPart(Old);
     const std::optional<QRect> now = panel_.ClientPart(New);
@@ -128,7 +152,7 @@ bool SubsurfaceShownFrames::show(const TShape& Shape, const TBox& Old, const TBo
     // The first frame goes with Qt's commit of the old place painted without
     // the shape, in one picture; the next ones at once.
     const bool entering = shown_ == nullptr;
-    sprite.Show(next.topLeft(), shown.translated(-next.topLeft()), entering);
+    sprite.Show(frame->Next.topLeft(), frame->Shown.translated(-frame->Next.topLeft()), entering);
     shown_ = &Shape;
     shownBox_ = New;
     if (entering) {
@@ -137,10 +161,36 @@ bool SubsurfaceShownFrames::show(const TShape& Shape, const TBox& Old, const TBo
         widgetWatch_->Watch(widget);
         if (was) widget->repaint(*was);
     }
+    // The next frames go by a plan while nothing stands over any of the
+    // panel, at a whole scale, where the image's place in its box is the same
+    // at every whole pixel.
+    if (ratio == geometry.Scale && ShowsOnlyItself(widget, widget->rect()))
+        plan_ = {.Shape = &Shape,
+                 .ShapeVersion = Shape.Version(),
+                 .Width = New.Right - New.Left,
+                 .Height = New.Bottom - New.Top,
+                 .WindowRatio = window->devicePixelRatio(),
+                 .Geometry = geometry,
+                 .Figure = at - boxAt(New)};
+    return true;
+}
+
+bool SubsurfaceShownFrames::showPlanned(const TShape& Shape, const TBox& New) {
+    const Plan& plan = plan_;
+    if (plan.Shape != &Shape || shown_ != &Shape || !sprite_ || !window_ ||
+        Shape.Version() != plan.ShapeVersion || New.Right - New.Left != plan.Width ||
+        New.Bottom - New.Top != plan.Height || window_->devicePixelRatio() != plan.WindowRatio)
+        return false;
+    const std::optional<SubsurfaceFrameRects> frame =
+        PlaceSubsurfaceFrame(plan.Geometry, boxAt(New) + plan.Figure);
+    if (!frame) return false;
+    sprite_->Show(frame->Next.topLeft(), frame->Shown.translated(-frame->Next.topLeft()), false);
+    shownBox_ = New;
     return true;
 }
 
 void SubsurfaceShownFrames::Release() {
+    plan_ = {};
     if (!shown_) return;
     shown_ = nullptr;
     if (sprite_) sprite_->Hide();

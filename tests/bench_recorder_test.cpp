@@ -2,17 +2,21 @@
 // SPDX-License-Identifier: MIT
 // The benchmark probe's announcement of its window: whole in a regular file,
 // and written straight into a path that is no regular file (/dev/null, a
-// pipe), which a rename would have replaced with a file.
+// pipe), which a rename would have replaced with a file; and the CPU time of
+// the helper threads, which leaves the main thread's out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "bench/recorder.h"
 
@@ -59,6 +63,41 @@ TEST_F(WindowAnnouncement, APipeStaysAPipe) {
     struct stat info {};
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
+}
+
+// Spins until the calling thread has run for Ns of CPU time.
+void spinFor(std::int64_t Ns) {
+    const auto cpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    };
+    const std::int64_t start = cpu();
+    while (cpu() - start < Ns) {
+    }
+}
+
+TEST(OtherThreadsCpu, CountsAHelperThreadAndNotTheMainOne) {
+    constexpr std::int64_t kSpin = 30'000'000;  // 30 ms of CPU
+    const std::int64_t before = bench::otherThreadsCpuNs();
+    spinFor(kSpin);
+    const std::int64_t mainOnly = bench::otherThreadsCpuNs();
+    EXPECT_LT(mainOnly - before, kSpin / 2) << "the main thread's time was counted";
+    // A thread is counted while it is listed: the helper waits, once it has
+    // spun, until it has been read.
+    std::atomic<bool> spun = false, read = false;
+    std::thread helper([&] {
+        spinFor(kSpin);
+        spun = true;
+        spun.notify_one();
+        read.wait(false);
+    });
+    spun.wait(false);
+    const std::int64_t withHelper = bench::otherThreadsCpuNs();
+    read = true;
+    read.notify_one();
+    helper.join();
+    EXPECT_GE(withHelper - mainOnly, kSpin * 9 / 10) << "the helper's time was not counted";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 # SPDX-License-Identifier: MIT
 # The program as a user meets it under a Wayland compositor (weston, mutter or
 # kwin, headless): the window maps with its title, its app id and its size, it
-# has one frame, and SIGTERM ends it with exit code 0.
+# has one frame, and SIGTERM ends it with exit code 0. The first frame is
+# shown before any image-format plugin of Qt's is loaded, and the program
+# never opens a second connection to the compositor: its questions go on Qt's.
 # - weston and mutter draw no frames: the program draws one, and the window
 #   measures 732 x 479 with it. Under weston a screenshot shows the frame.
 # - kwin draws the frame (server-side decorations) with its Breeze theme: the
@@ -38,9 +40,13 @@ if [ "$compositor" = weston ]; then
     done
 fi
 
-start_client "$program"
-wait_for_log 'set_title\("Тиволан"\)' && wait_for_log 'wl_surface[@#][0-9]+\.commit' ||
+start_client env QT_LOGGING_RULES=qt.core.library.debug=true QT_FORCE_STDERR_LOGGING=1 "$program"
+wait_for_log 'set_title\("Тиволан"\)' && wait_for_log 'wl_surface[@#][0-9]+\.attach\(wl_buffer' ||
     fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
+# Qt says each library it loads, in order with the requests of the main thread.
+before_first_frame=$(sed -E '/wl_surface[@#][0-9]+\.attach\(wl_buffer/q' "$tmp/client.log")
+plugins=$(grep -E 'imageformats/.* loaded library' <<<"$before_first_frame")
+[ -z "$plugins" ] || fail "image-format plugins loaded before the first frame: $plugins"
 # The compositor ties the window to its desktop entry by the app id.
 app_id=$(last_in_log 'xdg_toplevel[@#][0-9]+\.set_app_id\("[^"]*"\)')
 [[ "$app_id" == *'set_app_id("org.tivolan.tivolan")' ]] || fail "app id: ${app_id:-none set}"
@@ -104,4 +110,7 @@ if [ "$compositor" = weston ]; then
 fi
 
 end_client
+# A connection's first request makes its registry, object 2, on every connection.
+connections=$(grep -Ec 'wl_display[@#]1\.get_registry\(new id wl_registry[@#]2\)' "$tmp/client.log")
+[ "$connections" = 1 ] || fail "$connections connections to the compositor"
 echo "PASS"

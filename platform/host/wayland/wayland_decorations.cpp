@@ -3,10 +3,13 @@
 // Who draws the decoration under Wayland. The compositor's choice is asked by a
 // module of its own, loaded only then: under X11 the program does not load
 // libwayland-client and what it needs (libffi), which would cost start-up
-// time and memory for nothing.
+// time and memory for nothing. It is asked on Qt's connection, whose
+// wl_display comes from Qt's platform native interface (a QPA header, see
+// wayland_sprite.cpp), on the releases whose answer was read.
 #include "wayland/wayland_decorations.h"
 
 #include <dlfcn.h>
+#include <qpa/qplatformnativeinterface.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -88,13 +91,25 @@ void* WaylandModuleSymbol(const char* Name) {
     return module ? ::dlsym(module, Name) : nullptr;
 }
 
+void* QtWaylandDisplay() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 9, 0)
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!native || !OnWayland()) return nullptr;
+    return native->nativeResourceForIntegration(QByteArrayLiteral("wl_display"));
+#else
+    return nullptr;
+#endif
+}
+
 bool CompositorDrawsDecorations() {
-    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET")) return false;
+    void* display = QtWaylandDisplay();
+    // A connection handed over cannot be had a second time.
+    if (!display && qEnvironmentVariableIsSet("WAYLAND_SOCKET")) return false;
     const auto ask = reinterpret_cast<AskCompositor>(
         WaylandModuleSymbol("tivolan_compositor_draws_decorations"));
     if (!ask) return false;
     const QByteArray appId = QGuiApplication::desktopFileName().toUtf8();
-    return ask(appId.isEmpty() ? nullptr : appId.constData()) != 0;
+    return ask(display, appId.isEmpty() ? nullptr : appId.constData()) != 0;
 }
 
 WaylandDecorations WhoDrawsWaylandDecorations() {

@@ -22,14 +22,20 @@ enum class WaylandDecorations {
 };
 
 // Decided once, on the first call after the application object exists: asks
-// the compositor over a short connection of its own.
+// the compositor, on Qt's connection.
 WaylandDecorations WhoDrawsWaylandDecorations();
 
-// Whether the compositor at WAYLAND_DISPLAY draws the decoration of a toplevel that
-// leaves the choice to it (zxdg_decoration_manager_v1, server-side mode). False
-// where it offers no such thing, cannot be asked within a short deadline, or
-// the connection was handed over in WAYLAND_SOCKET (it cannot be had twice).
+// Whether the compositor draws the decoration of a toplevel that leaves the
+// choice to it (zxdg_decoration_manager_v1, server-side mode), asked on Qt's
+// connection (or, where it cannot be had, on one of its own to
+// WAYLAND_DISPLAY). False where it offers no such thing, cannot be asked within
+// a short deadline, or Qt's connection cannot be had and was handed over in
+// WAYLAND_SOCKET (it cannot be opened twice).
 bool CompositorDrawsDecorations();
+
+// Qt's wl_display; null off Wayland or on a Qt release whose platform native
+// interface was not read for it.
+void* QtWaylandDisplay();
 
 // A function of the Wayland module (wayland_probe.cpp, wayland_subsurface.cpp),
 // loaded on the first call; null where the module cannot be loaded.

@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: MIT
 // A module of its own, loaded only under Wayland (see wayland_decorations.cpp), so
 // that a program under X11 does not load libwayland-client and what it needs.
-// It asks the compositor for its choice of frame over a connection separate
-// from Qt's, so that no Qt internals are needed and Qt's event queue is left
-// alone. A compositor that offers server-side decorations may still leave a
-// window to draw its own (KWin without a decoration theme does), so the probe
-// asks for a toplevel's decoration as Qt does (unset_mode: the compositor's
-// choice) and reads the mode configured. The toplevel is committed without a
-// buffer: it is never mapped, and it goes at once.
+// It asks the compositor for its choice of frame on Qt's own connection, in an
+// event queue of its own, so that Qt's queues are left alone and the window
+// waits for one round trip, not for a connection of its own (or, where Qt's
+// connection cannot be had, on a short connection of its own). A compositor that offers server-side
+// decorations may still leave a window to draw its own (KWin without a decoration theme does), so
+// the probe asks for a toplevel's decoration as Qt does (unset_mode: the compositor's choice) and
+// reads the mode configured. The toplevel is committed without a buffer: it is never mapped, and it
+// goes at once.
 #include "wayland/wayland_probe.h"
 
 #include <poll.h>
@@ -73,14 +74,16 @@ void onDecorationConfigure(void* Data, zxdg_toplevel_decoration_v1*, std::uint32
 }
 const zxdg_toplevel_decoration_v1_listener kDecorationListener{onDecorationConfigure};
 
-// Reads events until Done holds or the deadline passes; whether it holds.
+// Reads events until Done holds or the deadline passes, dispatching those of
+// Queue only; whether it holds. Another thread (Qt's) may read the same
+// connection meanwhile: libwayland shares the reading out.
 template <class Predicate>
-bool readUntil(wl_display* Display, std::chrono::steady_clock::time_point Deadline,
-               Predicate&& Done) {
+bool readUntil(wl_display* Display, wl_event_queue* Queue,
+               std::chrono::steady_clock::time_point Deadline, Predicate&& Done) {
     pollfd fd{wl_display_get_fd(Display), POLLIN, 0};
     while (!Done()) {
-        while (wl_display_prepare_read(Display) != 0) {
-            if (wl_display_dispatch_pending(Display) < 0) return false;
+        while (wl_display_prepare_read_queue(Display, Queue) != 0) {
+            if (wl_display_dispatch_queue_pending(Display, Queue) < 0) return false;
             if (Done()) return true;
         }
         if (wl_display_flush(Display) < 0 && errno != EAGAIN) {
@@ -95,13 +98,13 @@ bool readUntil(wl_display* Display, std::chrono::steady_clock::time_point Deadli
             return false;
         }
         if (wl_display_read_events(Display) < 0) return false;
-        if (wl_display_dispatch_pending(Display) < 0) return false;
+        if (wl_display_dispatch_queue_pending(Display, Queue) < 0) return false;
     }
     return true;
 }
 
 // The mode the compositor configures for a toplevel that leaves it the choice.
-std::uint32_t askMode(wl_display* Display, Probe& Found, const char* AppId,
+std::uint32_t askMode(wl_display* Display, wl_event_queue* Queue, Probe& Found, const char* AppId,
                       std::chrono::steady_clock::time_point Deadline) {
     xdg_wm_base_add_listener(Found.shell, &kShellListener, &Found);
     wl_surface* surface = wl_compositor_create_surface(Found.compositor);
@@ -116,7 +119,7 @@ std::uint32_t askMode(wl_display* Display, Probe& Found, const char* AppId,
     zxdg_toplevel_decoration_v1_unset_mode(decoration);
     wl_surface_commit(surface);
     // The decoration's configure comes before the surface's, which ends the sequence.
-    readUntil(Display, Deadline, [&] { return Found.configured; });
+    readUntil(Display, Queue, Deadline, [&] { return Found.configured; });
     zxdg_toplevel_decoration_v1_destroy(decoration);
     xdg_toplevel_destroy(toplevel);
     xdg_surface_destroy(shellSurface);
@@ -128,24 +131,35 @@ std::uint32_t askMode(wl_display* Display, Probe& Found, const char* AppId,
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int tivolan_compositor_draws_decorations(
-    const char* AppId) {
-    wl_display* display = wl_display_connect(nullptr);
+    void* QtDisplay, const char* AppId) {
+    auto* display = static_cast<wl_display*>(QtDisplay);
+    const bool own = display == nullptr;
+    if (own) display = wl_display_connect(nullptr);
     if (!display) return 0;
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
-    Probe found;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistryListener, &found);
-    wl_callback* sync = wl_display_sync(display);
-    wl_callback_add_listener(sync, &kSyncListener, &found);
+    wl_event_queue* queue = wl_display_create_queue(display);
+    auto* wrapper = queue ? static_cast<wl_display*>(wl_proxy_create_wrapper(display)) : nullptr;
     std::uint32_t mode = 0;
-    if (readUntil(display, deadline, [&] { return found.synced; }) && found.decorations &&
-        found.compositor && found.shell)
-        mode = askMode(display, found, AppId, deadline);
-    wl_callback_destroy(sync);
-    if (found.decorations) zxdg_decoration_manager_v1_destroy(found.decorations);
-    if (found.shell) xdg_wm_base_destroy(found.shell);
-    if (found.compositor) wl_compositor_destroy(found.compositor);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
+    if (wrapper) {
+        // Every object made from the wrapper, and from those, is the queue's.
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        Probe found;
+        wl_registry* registry = wl_display_get_registry(wrapper);
+        wl_registry_add_listener(registry, &kRegistryListener, &found);
+        wl_callback* sync = wl_display_sync(wrapper);
+        wl_callback_add_listener(sync, &kSyncListener, &found);
+        if (readUntil(display, queue, deadline, [&] { return found.synced; }) &&
+            found.decorations && found.compositor && found.shell)
+            mode = askMode(display, queue, found, AppId, deadline);
+        wl_callback_destroy(sync);
+        if (found.decorations) zxdg_decoration_manager_v1_destroy(found.decorations);
+        if (found.shell) xdg_wm_base_destroy(found.shell);
+        if (found.compositor) wl_compositor_destroy(found.compositor);
+        wl_registry_destroy(registry);
+        wl_display_flush(display);
+        wl_proxy_wrapper_destroy(wrapper);
+    }
+    if (queue) wl_event_queue_destroy(queue);
+    if (own) wl_display_disconnect(display);
     return mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE ? 1 : 0;
 }

@@ -5,9 +5,12 @@
 
 extern "C" {
 
-// 1 where the compositor at WAYLAND_DISPLAY draws the frame of a toplevel that
+// 1 where the compositor at WAYLAND_DISPLAY draws the decoration of a toplevel that
 // leaves the choice to it (zxdg_decoration_manager_v1, server-side mode); 0
 // where it offers no such thing, cannot be reached, or does not answer within
-// a short deadline. AppId is the toplevel's app id, or null for none.
-int tivolan_compositor_draws_decorations(const char* AppId);
+// a short deadline. Asked on QtDisplay (Qt's wl_display, read by Qt's threads
+// meanwhile) in an event queue of the probe's own; where it is null, on a
+// connection of the probe's own to WAYLAND_DISPLAY. AppId is the toplevel's
+// app id, or null for none.
+int tivolan_compositor_draws_decorations(void* QtDisplay, const char* AppId);
 }

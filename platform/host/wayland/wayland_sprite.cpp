@@ -85,7 +85,7 @@ std::unique_ptr<WaylandSprite> WaylandSprite::For(QWindow* Window) {
     if (!Window || !OnWayland() || !Window->handle()) return nullptr;
     void* surface = windowSurface(Window);
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    void* display = native->nativeResourceForIntegration(QByteArrayLiteral("wl_display"));
+    void* display = QtWaylandDisplay();
     void* compositor = native->nativeResourceForIntegration(QByteArrayLiteral("compositor"));
     // Qt's pixels per surface coordinate: the buffer scale it gives the surface.
     const qreal ratio = Window->handle()->devicePixelRatio();
