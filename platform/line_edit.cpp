@@ -29,6 +29,9 @@
 #include <bit>
 #include <climits>
 
+#include "platform/host/display/display.h"
+#include "platform/host/x11/x11_selection.h"
+
 namespace platform {
 
 namespace {
@@ -106,7 +109,23 @@ void LineEdit::copy() const {
     if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
-void LineEdit::paste() { line_.paste(QGuiApplication::clipboard()->text()); }
+void LineEdit::paste() {
+    withClipboardText(QClipboard::Clipboard, [this](const QString& Clip) { line_.paste(Clip); });
+}
+
+// Where the program holds the clipboard (or the X11 selection), or the
+// platform has it at hand, Use gets its text at once. Another program's under
+// X11 comes once its owner has answered, the event loop going on meanwhile
+// (ticks, frames, keys): a paste then lands where the cursor stands by then.
+void LineEdit::withClipboardText(QClipboard::Mode Mode, std::function<void(const QString&)> Use) {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool ours =
+        Mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    if (host::OnX11() && !ours)
+        host::ReadX11Selection(Mode, this, std::move(Use));
+    else
+        Use(clipboard->text(Mode));
+}
 
 // A composition ends where the selection changes, as in Qt's edits: the
 // input method commits it, else it is dropped. An empty preedit sent after
@@ -552,9 +571,10 @@ void LineEdit::mouseReleaseEvent(QMouseEvent* Event) {
         copyToSelection();
     } else if (Event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
         // The X11 selection goes where the middle button was pressed.
-        const QString selection = clipboard->text(QClipboard::Selection);
-        deselect();
-        insert(selection);
+        withClipboardText(QClipboard::Selection, [this](const QString& Selection) {
+            deselect();
+            insert(Selection);
+        });
     }
 }
 
@@ -603,13 +623,23 @@ void LineEdit::contextMenuEvent(QContextMenuEvent* Event) {
             action->setIcon(QIcon::fromTheme(QString::fromLatin1(Icon)));
         QObject::connect(action, &QAction::triggered, this, Slot);
     };
-    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    // Whether there is anything to paste. Another program's clipboard under
+    // X11 is judged by its owner alone, as the X server tells at once: its
+    // formats would be a question to the owner, which may never answer.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    bool canPaste = false;
+    if (host::OnX11() && !clipboard->ownsClipboard()) {
+        canPaste = host::X11SelectionState(QClipboard::Clipboard) == host::X11SelectionOwner::Other;
+    } else {
+        const QMimeData* clip = clipboard->mimeData();
+        canPaste = clip && clip->hasText();
+    }
     add("&Undo", QKeySequence::Undo, "edit-undo", isUndoAvailable(), [this] { undo(); });
     add("&Redo", QKeySequence::Redo, "edit-redo", isRedoAvailable(), [this] { redo(); });
     menu->addSeparator();
     add("Cu&t", QKeySequence::Cut, "edit-cut", hasSelectedText(), [this] { cut(); });
     add("&Copy", QKeySequence::Copy, "edit-copy", hasSelectedText(), [this] { copy(); });
-    add("&Paste", QKeySequence::Paste, "edit-paste", clip && clip->hasText(), [this] { paste(); });
+    add("&Paste", QKeySequence::Paste, "edit-paste", canPaste, [this] { paste(); });
     add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelectedText(),
         [this] { line_.deleteSelection(); });
     menu->addSeparator();

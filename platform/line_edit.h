@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
@@ -114,6 +115,7 @@ class LineEdit final : public QWidget, private LineText::Observer {
     bool handleKey(QKeyEvent* Event);
     bool isAcceptableInput(const QKeyEvent* Event) const;
     void copyToSelection() const;
+    void withClipboardText(QClipboard::Mode Mode, std::function<void(const QString&)> Use);
 
     void initStyleOption(QStyleOptionFrame* Option) const;
     QRect contentsRectForText() const;

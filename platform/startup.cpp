@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <unistd.h>
+
 #include <mutex>
 #include <utility>
 
@@ -20,6 +23,7 @@
 #include "platform/host/display/window_buffers.h"
 #include "platform/host/process/session_bus.h"
 #include "platform/host/process/startup_check.h"
+#include "platform/host/wayland/wayland_connection.h"
 
 namespace platform::startup {
 
@@ -130,7 +134,17 @@ void SayLine(const char* Text) {
     std::fflush(stderr);
 }
 
+// One line, whichever thread fails first: Qt's Wayland thread may find the
+// compositor gone while the main thread says so too. A later caller waits for
+// the first one's exit, which would otherwise cut its line short.
+namespace {
+std::atomic_flag failing;  // clear: C++20
+}  // namespace
+
 void FailStartup(const QString& Reason) {
+    if (failing.test_and_set()) {
+        for (;;) pause();
+    }
     SayLine(qPrintable(Reason));
     std::_Exit(EXIT_FAILURE);
 }
@@ -161,6 +175,17 @@ std::unique_ptr<QApplication> OpenTheDisplay(int& Argc, char** Argv) {
                                               host::OnX11(), screen ? screen->depth() : 0);
         !problem.isEmpty())
         FailStartup("cannot open a window: " + problem);
+        // Qt 6.4 starts without the compositor's wl_compositor where the
+        // connection broke before its globals came, and crashes at the first
+        // window; 6.8 ends on the break itself. Said as the break is said.
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (!host::QtHasWaylandCompositor()) {
+        const std::string lost = host::WaylandLostAtStart();
+        FailStartup(QString::fromStdString(
+            "cannot open a window: " +
+            (lost.empty() ? std::string("the Wayland compositor offers no wl_compositor") : lost)));
+    }
+#endif
     qInstallMessageHandler(runningMessageHandler);
     return qt;
 }

@@ -30,6 +30,9 @@ for c in "${cases[@]}"; do
     target=${c%%|*} expected=${c#*|}
     output=$("$cmake" --build "$build" --target "$target" 2>&1)
     code=$?
+    # CMake wraps a long message where its words fit 80 columns, which
+    # depends on the paths in it: the message is read as one line.
+    flat=$(tr -s '\n ' '  ' <<<"$output")
     if [ -z "$expected" ]; then
         if [ $code -ne 0 ]; then
             echo "FAIL $target: should build, but:"; echo "$output" | tail -n 20; failed=1
@@ -38,10 +41,10 @@ for c in "${cases[@]}"; do
         fi
     elif [ $code -eq 0 ]; then
         echo "FAIL $target: built, but should have stopped on $expected"; failed=1
-    elif ! grep -q -- "$expected" <<<"$output"; then
+    elif ! grep -q -- "$expected" <<<"$output" && ! grep -q -- "$expected" <<<"$flat"; then
         echo "FAIL $target: stopped, but not on $expected:"; echo "$output" | grep -m 5 error; failed=1
     else
-        echo "ok   $target stops: $(grep -m 1 -- "$expected" <<<"$output" | cut -c1-160)"
+        echo "ok   $target stops: $(grep -m 1 -- "$expected" <<<"$output" || grep -o -m 1 -- ".\{0,60\}$expected" <<<"$flat" | cut -c1-160)"
     fi
 done
 exit $failed

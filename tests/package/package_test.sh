@@ -31,6 +31,7 @@ grep -qE '^(✔|✘) Validation' <<<"$out" || fail "appstreamcli gave no verdict
 [ "$code" = 0 ] || { [ "$code" = 3 ] && grep -qE "$homepage" <<<"$out"; } ||
     fail "appstreamcli failed (exit code $code) for more than the missing homepage: $out"
 echo "metainfo: $(tr '\n' ' ' <<<"$out")"
+appstream_code=$code
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -78,7 +79,16 @@ echo "maintainer: $maintainer, who signs the changelog; no invented address"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "computed dependencies missing: $(dpkg-deb -f "$deb" Depends)"
 out=$(lintian --allow-root "$deb" 2>&1 || true)
 ! grep -q '^E:' <<<"$out" || fail "lintian errors: $out"
-echo "lintian: no errors${out:+ ($(grep -c . <<<"$out") remarks)}"
+# One warning is expected, and only where appstreamcli fails the metainfo for
+# the missing homepage alone (AppStream 1.0, above): lintian validates the
+# metainfo the same way and warns of the failure (the README names it).
+appstream_warning='^W: tivolan: appstream-metadata-validation-failed( |$)'
+warnings=$(grep '^W:' <<<"$out" | grep -vE "$appstream_warning" || true)
+[ -z "$warnings" ] || fail "lintian warnings: $warnings"
+if grep -qE "$appstream_warning" <<<"$out"; then
+    [ "$appstream_code" = 3 ] || fail "lintian's AppStream warning, where appstreamcli passed the metainfo: $out"
+fi
+echo "lintian: no errors, no warnings but the AppStream one ($(grep -c '^W:' <<<"$out" || true) in all)${out:+; $(grep -c . <<<"$out") remarks}"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "not root: installing and removing the package is not tried"

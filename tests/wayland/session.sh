@@ -3,6 +3,8 @@
 # Sourced by the Wayland tests. start_compositor NAME starts a private headless
 # compositor, torn down when the test exits, and sets $socket to its display:
 # - weston: the pixman renderer, with its screenshooter allowed (--debug);
+# - weston-x11: weston in the X server of $DISPLAY (the test's own Xvfb), a
+#   window there with that server's pointer and keyboard as its seat's;
 # - mutter: GNOME's, in a D-Bus session of its own;
 # - kwin: KDE's, from a copy of its binary (the installed one carries file
 #   capabilities that a sandbox may refuse to execute; the copy has none, and
@@ -39,6 +41,14 @@ start_compositor() {
             require_tool weston weston
             command=(weston --backend=headless-backend.so --use-pixman --debug --socket="$socket"
                      --width=1280 --height=1024 --idle-time=0)
+            ;;
+        weston-x11)
+            # Nested in the X server of $DISPLAY, as a window of its own: its
+            # seat's pointer and keyboard are that server's, and it draws the
+            # cursor into its output.
+            require_tool weston weston
+            command=(weston --backend=x11-backend.so --use-pixman --socket="$socket"
+                     --width=1000 --height=800 --idle-time=0)
             ;;
         mutter)
             require_tool mutter mutter

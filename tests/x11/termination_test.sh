@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # SIGTERM and SIGINT end the program with exit code 0 within 3 s: through the
 # event loop when it answers; when it is stuck (a paste from a clipboard owner
-# that never answers), after a 2 s grace; at once on a second signal (before
+# that never sends the text), after a 2 s grace; at once on a second signal (before
 # the watchdog could have ended it); with stderr a closed pipe too; and at
 # any moment of start-up, from the first the program handles signals in (its
 # first statement: before it, the dynamic linker is still loading Qt).
@@ -32,16 +32,17 @@ start() {
     window=$(xs_find_window "Тиволан")
 }
 
-# Leaves the program waiting in a paste: the first edit gets the focus, a
-# silent owner takes the clipboard, Ctrl+V asks it, and it never answers.
+# Leaves the program waiting in a paste: the first edit gets the focus, an
+# owner takes the clipboard that answers the list of its formats and never
+# the text, Ctrl+V asks it, and Qt waits for the text in the event loop.
 stick() {
     xdotool mousemove --window "$window" 272 426 click 1
-    "$silent_owner" >"$XS_TMP/owner.log" 2>&1 &
+    "$silent_owner" formats >"$XS_TMP/owner.log" 2>&1 &
     owner=$!
     XS_PIDS+=("$owner")
     xs_wait_for_line "$XS_TMP/owner.log" owner 10
     xdotool key ctrl+v
-    xs_wait_for_line "$XS_TMP/owner.log" request 10
+    xs_wait_for_line "$XS_TMP/owner.log" "request CLIPBOARD UTF8_STRING" 10
 }
 
 # Checks that the program ended with exit code 0 within 3 s and said $2 (or,

@@ -36,14 +36,6 @@ expect_line() {
     local name=$1 pattern=$2 err code=0
     shift 2
     err=$(timeout -k 2 30 "$@" 2>&1 >/dev/null </dev/null) || code=$?
-    # A compositor that closes just after the program connected can meet the
-    # start-up mid-way, which then crashes (seen once on Qt 6.4 on two busy
-    # cores; where, is not found yet): an open fault, said here in a line of
-    # its own rather than failing the suite on it.
-    if { [ "$code" = 139 ] || [ "$code" = 134 ]; } && [ -n "${CRASH_MAY_BE_QTS:-}" ]; then
-        echo "$name: OPEN FAULT: crashed (exit code $code) as the compositor went away"
-        return 0
-    fi
     [ "$code" = 1 ] || fail "$name: exit code $code ($err)"
     [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || fail "$name: not one line: $err"
     # shellcheck disable=SC2053 # the expected text is a pattern
@@ -89,10 +81,15 @@ EOF
 # 6.8 then gives no reason of its own, and the program asks the compositor
 # again (a connection handed over cannot be: it was lost).
 gone="tivolan: cannot @(* The Wayland connection broke. Did the Wayland compositor die?|open a window: the Wayland compositor at @(mute-wayland closed the connection before it answered|WAYLAND_SOCKET=+([0-9]) answered, then the connection was lost while Qt started))"
-mute "$socket" once
-CRASH_MAY_BE_QTS=1 expect_line "wayland, a compositor gone once connected" "$gone" \
-    env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=mute-wayland QT_LOGGING_RULES='qt.qpa.*=false' "$program"
-unmute
+# Where the break comes before Qt has the compositor's globals, Qt 6.4 would
+# crash at the first window (about one start in six on two busy cores): the
+# case is tried ten times.
+for try in $(seq 10); do
+    mute "$socket" once
+    expect_line "wayland, a compositor gone once connected ($try)" "$gone" \
+        env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=mute-wayland QT_LOGGING_RULES='qt.qpa.*=false' "$program"
+    unmute
+done
 
 # Where xcb follows in the list Qt is given, or the session says Wayland and
 # Qt would add xcb itself, the program goes on under X11.
@@ -118,9 +115,11 @@ expect_line "WAYLAND_SOCKET, a silent compositor" \
     "tivolan: cannot open a window: the Wayland compositor at WAYLAND_SOCKET=* does not answer (waited 5 s)" \
     env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland \
     python3 "$tools/mute_server.py" --handed silent "$program"
-CRASH_MAY_BE_QTS=1 expect_line "WAYLAND_SOCKET, a compositor gone once connected" "$gone" \
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland QT_LOGGING_RULES='qt.qpa.*=false' \
-    python3 "$tools/mute_server.py" --handed once "$program"
+for try in $(seq 10); do
+    expect_line "WAYLAND_SOCKET, a compositor gone once connected ($try)" "$gone" \
+        env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland QT_LOGGING_RULES='qt.qpa.*=false' \
+        python3 "$tools/mute_server.py" --handed once "$program"
+done
 
 # An X server that accepts and never answers: on its display number, and as
 # the display of -display.

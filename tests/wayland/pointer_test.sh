@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tivolan developers
+# SPDX-License-Identifier: MIT
+# The decoration the program draws, under a compositor with a real pointer:
+# weston nested in a private Xvfb (its X11 backend), its seat's pointer and
+# keyboard driven with xdotool there, the cursor read from the screenshots
+# weston draws it into. Over the border the resize cursor, over the title bar
+# and the client the arrow, also when the pointer comes from the border; a
+# right click on the title bar and Alt+Space open the program's window menu;
+# and at a tiny size each press on the border starts a resize by one edge per
+# side, the outermost column and row their own.
+# Skipped (77) where weston cannot start.
+program=$1
+source "$(dirname "$0")/session.sh"
+require_tool Xvfb xvfb
+require_tool xdotool xdotool
+require_tool xwd x11-apps
+require_tool xwininfo x11-utils
+require_tool /usr/bin/convert imagemagick
+require_tool python3 python3
+here=$(dirname "$0")
+
+mkfifo "$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/displayfd" \
+    >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 number <"$tmp/displayfd" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$number"
+start_compositor weston-x11
+output=""
+for _ in $(seq 200); do
+    output=$(xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/ {print $1; exit}')
+    [ -n "$output" ] && break
+    sleep 0.05
+done
+[ -n "$output" ] || fail "weston's window did not appear in the X server"
+
+start_client "$program"
+wait_for_log 'set_window_geometry\(0, 0, 732, 479\)' ||
+    fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
+wait_for_log 'wl_surface[@#][0-9]+\.commit' || fail "the window was never drawn"
+
+shot() { xwd -silent -id "$output" | /usr/bin/convert xwd:- "$@"; }
+# The field, aqua, is the window's landmark: the pointer is put into it, and
+# the window's place is had from where the program is told it entered. Near
+# enough its top left: the first run of 600 aqua pixels (the title bar's icon
+# has aqua too, in shorter runs).
+find_field() {
+    shot ppm:- | python3 -c '
+import sys
+sys.path.insert(0, sys.argv[1])
+import ppm
+image = ppm.Image(sys.stdin.buffer.read())
+run = bytes((0, 255, 255)) * 600
+for y in range(image.height):
+    row = image.pixels[3 * y * image.width : 3 * (y + 1) * image.width]
+    x = row.find(run)
+    while x >= 0 and x % 3:
+        x = row.find(run, x + 1)
+    if x >= 0:
+        print(x // 3, y)
+        break
+' "$here/../tools"
+}
+field=""
+for _ in $(seq 100); do
+    field=$(find_field)
+    [ -n "$field" ] && break
+    sleep 0.1
+done
+[ -n "$field" ] || fail "no field in weston's output"
+read -r fx fy <<<"$field"
+
+motions() { grep -Ec 'wl_pointer[@#][0-9]+\.(motion|enter)\(' "$tmp/client.log"; }
+# Where the program was last told the pointer stands on its surface: "x y".
+told() {
+    last_in_log 'wl_pointer[@#][0-9]+\.(enter\([0-9]+, wl_surface[@#][0-9]+|motion\([0-9]+), [0-9.]+, [0-9.]+' |
+        sed -E 's/.*, ([0-9]+)(\.[0-9]+)?, ([0-9]+)(\.[0-9]+)?$/\1 \3/'
+}
+# The window's place: the pointer enters weston's output anew from off it
+# (weston takes the X pointer's place on entering and follows its motion from
+# there on), and the place the program is told gives the window's. Weston
+# may still be showing the window in (its map animation zooms it): the place
+# holds once a second point is told where it lies.
+placed=""
+for _ in $(seq 50); do
+    before=$(motions)
+    xdotool mousemove 1270 1020
+    xdotool mousemove --window "$output" $((fx + 40)) $((fy + 40))
+    for _ in $(seq 200); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
+    read -r sx sy <<<"$(told)"
+    [ -n "${sx:-}" ] || continue
+    ox=$((fx + 40 - sx)) oy=$((fy + 40 - sy))
+    before=$(motions)
+    xdotool mousemove --window "$output" $((ox + 100)) $((oy + 100))
+    for _ in $(seq 200); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
+    if [ "$(told)" = "100 100" ]; then placed=1; break; fi
+    sleep 0.1
+done
+[ -n "$placed" ] || fail "the pointer's place on the window never settled: told $(told)"
+echo "window at $ox,$oy in weston's output"
+
+# Moves the pointer to the window's point X Y and waits until the program has
+# been told.
+point() {
+    local before X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X,$Y" = "$((ox + $1)),$((oy + $2))" ] && return 0
+    before=$(motions)
+    xdotool mousemove --window "$output" $((ox + $1)) $((oy + $2))
+    for _ in $(seq 200); do
+        [ "$(motions)" -gt "$before" ] && return 0
+        sleep 0.05
+    done
+    fail "the pointer's move to $1,$2 did not reach the program"
+}
+# crop X Y FILE: the 48 x 48 pixels around the window's point X Y, it 20 px
+# in from the top left (less at the output's edge).
+crop() {
+    local x=$((ox + $1 - 20)) y=$((oy + $2 - 20))
+    ((x < 0)) && x=0
+    ((y < 0)) && y=0
+    shot -crop "48x48+$x+$y" +repage "ppm:$3"
+}
+# stable_crop X Y FILE [DIFFERENT]: a crop that two looks in a row agree on
+# (and, given DIFFERENT, that differs from it): weston has drawn the cursor.
+stable_crop() {
+    for _ in $(seq 100); do
+        crop "$1" "$2" "$3"
+        crop "$1" "$2" "$3.again"
+        if cmp -s "$3" "$3.again" && { [ -z "${4:-}" ] || ! cmp -s "$3" "$4"; }; then return 0; fi
+        sleep 0.05
+    done
+    fail "the picture at $1,$2 did not settle"
+}
+# shape_at X Y FROM_X FROM_Y: the pointer's shape at the window's point X Y,
+# coming there from FROM (at least 48 px away).
+shape_at() {
+    point "$3" "$4"
+    stable_crop "$1" "$2" "$tmp/away.ppm"
+    point "$1" "$2"
+    stable_crop "$1" "$2" "$tmp/there.ppm" "$tmp/away.ppm"
+    local px=20 py=20
+    ((ox + $1 < 20)) && px=$((ox + $1))
+    ((oy + $2 < 20)) && py=$((oy + $2))
+    python3 "$here/cursor_shape.py" "$tmp/away.ppm" "$tmp/there.ppm" "$px" "$py"
+}
+
+# where  x y  from x y  shape
+cases=(
+    "the left border    1 240   300 240  horizontal"
+    "the client         300 240   1 240  arrow"
+    "the right border   730 240 300 240  horizontal"
+    "the top border     300 1   300 240  vertical"
+    "the title bar      300 12  200 1    arrow"
+    "the client         300 200 300 1    arrow"
+    "the bottom border  300 477 300 200  vertical"
+    "the top left corner 1 1    300 200  diagonal"
+    "the title bar      200 12  1 1      arrow"
+)
+for row in "${cases[@]}"; do
+    read -r -a words <<<"$row"
+    n=${#words[@]}
+    expected=${words[n - 1]} from_y=${words[n - 2]} from_x=${words[n - 3]}
+    y=${words[n - 4]} x=${words[n - 5]} where="${words[*]:0:n-5}"
+    read -r shape box <<<"$(shape_at "$x" "$y" "$from_x" "$from_y")"
+    echo "$where ($x,$y, from $from_x,$from_y): $shape $box"
+    [ "$shape" = "$expected" ] || fail "over $where the cursor is $shape ($box), not $expected"
+done
+
+# The window menu: a popup of the program's own, from a right click on the
+# title bar and from Alt+Space, closed by Escape.
+popups() { grep -Ec 'get_popup\(' "$tmp/client.log"; }
+popups_gone() { grep -Ec 'xdg_popup[@#][0-9]+\.destroy\(' "$tmp/client.log"; }
+menu_opens() {
+    local before=$1 how=$2
+    for _ in $(seq 200); do
+        [ "$(popups)" -gt "$before" ] && break
+        sleep 0.05
+    done
+    [ "$(popups)" -gt "$before" ] || fail "$how opened no window menu"
+}
+point 300 240
+xdotool click 1
+stable_crop 340 60 "$tmp/no_menu.ppm"
+before=$(popups)
+point 300 12
+xdotool click 3
+menu_opens "$before" "a right click on the title bar"
+stable_crop 340 60 "$tmp/menu.ppm" "$tmp/no_menu.ppm"
+echo "right click on the title bar: the window menu"
+gone=$(popups_gone)
+xdotool key Escape
+for _ in $(seq 200); do [ "$(popups_gone)" -gt "$gone" ] && break; sleep 0.05; done
+[ "$(popups_gone)" -gt "$gone" ] || fail "Escape did not close the window menu"
+before=$(popups)
+xdotool key alt+space
+menu_opens "$before" "Alt+Space"
+echo "Alt+Space: the window menu"
+xdotool key Escape
+
+# At a tiny size: the bottom right corner dragged to near the top left.
+point 730 477
+xdotool mousedown 1
+for step in 500 250 100 10 3; do xdotool mousemove --window "$output" $((ox + step)) $((oy + step)); sleep 0.1; done
+xdotool mouseup 1
+for _ in $(seq 100); do
+    read -r w h <<<"$(last_in_log 'set_window_geometry\(0, 0, [0-9]+, [0-9]+\)' |
+        sed -E 's/.*\(0, 0, ([0-9]+), ([0-9]+)\)/\1 \2/')"
+    [ "$w" -lt 16 ] && [ "$h" -lt 16 ] && break
+    sleep 0.05
+done
+[ "$w" -lt 16 ] && [ "$h" -lt 16 ] || fail "the window did not get tiny: $w x $h"
+echo "tiny: $w x $h"
+resizes() { grep -Ec 'xdg_toplevel[@#][0-9]+\.resize\(' "$tmp/client.log"; }
+# Each press on the border starts one resize, by one edge per side; the
+# outermost column and row take their own side.
+for ((y = 0; y < h; ++y)); do
+    for ((x = 0; x < w; ++x)); do
+        ((x < 4 || x >= w - 4 || y < 4 || y >= h - 4)) || continue
+        before=$(resizes)
+        point "$x" "$y"
+        xdotool click 1
+        for _ in $(seq 200); do [ "$(resizes)" -gt "$before" ] && break; sleep 0.05; done
+        [ "$(resizes)" -gt "$before" ] || fail "a press at $x,$y of $w x $h started no resize"
+        edges=$(last_in_log 'xdg_toplevel[@#][0-9]+\.resize\([^)]*\)' | sed -E 's/.*, ([0-9]+)\)$/\1/')
+        case $edges in 1 | 2 | 4 | 5 | 6 | 8 | 9 | 10) ;; *) fail "a press at $x,$y of $w x $h: edges $edges" ;; esac
+        ((x == 0)) && ! ((edges & 4)) && fail "a press at $x,$y of $w x $h: edges $edges, not the left"
+        ((x == w - 1)) && ! ((edges & 8)) && fail "a press at $x,$y of $w x $h: edges $edges, not the right"
+        ((y == 0)) && ! ((edges & 1)) && fail "a press at $x,$y of $w x $h: edges $edges, not the top"
+        ((y == h - 1)) && ! ((edges & 2)) && fail "a press at $x,$y of $w x $h: edges $edges, not the bottom"
+    done
+done
+! grep -q "Invalid edges" "$tmp/client.log" || fail "Qt rejected edges: $(grep "Invalid edges" "$tmp/client.log" | head -n 1)"
+echo "tiny: every press on the border resizes by one edge per side"
+end_client
+echo "PASS"
