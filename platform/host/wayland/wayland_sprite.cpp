@@ -141,9 +141,7 @@ void WaylandSprite::Show(QPoint At, const QRect& Crop, bool Atomic) {
                 Crop.width() / scale_, Crop.height() / scale_, Atomic ? 1 : 0, frameDone, nullptr);
 }
 
-void WaylandSprite::Hide() {
-    api()->hide(subsurface_);
-}
+void WaylandSprite::Hide() { api()->hide(subsurface_); }
 
 bool WhenSpriteFrameDone(std::function<void()> Done) {
     if (!framePending) return false;
