@@ -11,7 +11,7 @@ TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # their suppressions by function cannot match.
 BUILD_PACKAGES=(cmake ninja-build g++ binutils pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev
                 libxcb-damage0-dev libxcb-present-dev libglib2.0-dev libwayland-dev libwayland-bin
-                wayland-protocols libgtest-dev fonts-liberation2)
+                wayland-protocols libgtest-dev libgmock-dev fonts-liberation2)
 # What a user needs beyond building: Qt's own texts (the edits' context menu,
 # the error box's button) in the user's language.
 RUN_PACKAGES=(qt6-translations-l10n)
