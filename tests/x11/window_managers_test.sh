@@ -20,10 +20,14 @@ printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\n' >"$XS_TMP/i3/tiled"
 printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\nfor_window [class="tivolan"] floating enable\n' \
     >"$XS_TMP/i3/floating"
 # fluxbox without its wallpaper: Debian's style has one, which fluxbox sets
-# with fbsetbg, and where fbsetbg finds no tool to set it with, a box saying
-# so stands over the window. A style of its own has none (an overlay alone
-# does not keep fluxbox from setting Debian's).
-mkdir -p "$XS_TMP/fluxbox"
+# with fbsetbg, and where that fails (as it does on Xvfb), an xmessage box
+# saying so stands over the middle of the screen, the circle's place. Neither
+# a style of its own nor an overlay keeps fluxbox from setting Debian's once
+# it has written its files to HOME, so fluxbox finds an fbsetbg first in its
+# PATH that sets nothing.
+mkdir -p "$XS_TMP/fluxbox/bin"
+printf '#!/bin/sh\nexit 0\n' >"$XS_TMP/fluxbox/bin/fbsetbg"
+chmod +x "$XS_TMP/fluxbox/bin/fbsetbg"
 printf 'background: none\n' >"$XS_TMP/fluxbox/style"
 printf 'background: none\n' >"$XS_TMP/fluxbox/overlay"
 printf 'session.styleFile: %s\nsession.styleOverlay: %s\n' "$XS_TMP/fluxbox/style" \
@@ -38,7 +42,7 @@ rows=(
     "fvwm3        fvwm3     800x600   on screen         fvwm3"
     "i3           i3-wm     1280x1024 292 173 732 479   i3 -c $XS_TMP/i3/floating"
     "i3           i3-wm     1280x1024 0 0 1280 1024     i3 -c $XS_TMP/i3/tiled"
-    "fluxbox      fluxbox   1280x1024 292 173 732 479   fluxbox -rc $XS_TMP/fluxbox/init"
+    "fluxbox      fluxbox   1280x1024 292 173 732 479   env PATH=$XS_TMP/fluxbox/bin:$PATH fluxbox -rc $XS_TMP/fluxbox/init"
     "xfwm4        xfwm4     1280x1024 292 173 732 479   xfwm4"
     "metacity     metacity  1280x1024 292 173 732 479   metacity"
 )
@@ -89,6 +93,22 @@ end_processes() {
     done
     kill -KILL "$@" 2>/dev/null || true
     wait "$@" 2>/dev/null || true
+}
+
+# The viewable windows, at any depth, that hold the screen point $1,$2: id,
+# name and absolute geometry.
+windows_at() {
+    local id info
+    for id in $(xwininfo -root -tree | awk '/^ +0x/ {print $1}'); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        grep -q 'Map State: IsViewable' <<<"$info" || continue
+        awk -v px="$1" -v py="$2" -v id="$id" '
+            /^xwininfo: Window id:/ {sub(/^xwininfo: Window id: [^ ]+ /, ""); name=$0}
+            /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+            /Width:/ {w=$2} /Height:/ {h=$2}
+            END {if (px >= x && px < x + w && py >= y && py < y + h)
+                     printf "    %s %s %dx%d+%d+%d\n", id, name, w, h, x, y}' <<<"$info"
+    done
 }
 
 failures=0
@@ -165,8 +185,10 @@ for row in "${rows[@]}"; do
         }
         xs_wait_until 10 picture || {
             row_fail "client at $cx,$cy: ${wrong[*]}"
-            # The top-level windows, in case one stands over the window.
-            xwininfo -root -children | awk '/^ +0x/' >&2
+            # The viewable windows over the circle's centre, ours among them:
+            # one of another program's there says who hides the picture.
+            echo "viewable windows over the circle's centre ($((cx + 296)),$((cy + 328))):" >&2
+            windows_at $((cx + 296)) $((cy + 328)) >&2
         }
         # Still there once the screenshot is taken: no late step moved it.
         settled || row_fail "the outer frame moved on to $(outer_frame "$window")"
