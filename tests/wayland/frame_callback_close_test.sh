@@ -56,7 +56,9 @@ commands 3
 end
 run
 GDB
+# LeakSanitizer cannot run under ptrace; the other tests look for leaks.
 env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     gdb -q -batch -x "$tmp/hold.gdb" --args "$program" >"$tmp/gdb.log" 2>&1 </dev/null
 grep -q '^HELD:' "$tmp/gdb.log" || fail "no frame callback was read on another thread: $(tail -n 5 "$tmp/gdb.log")"
 grep -q '^HIDDEN FIRST:' "$tmp/gdb.log" &&
