@@ -26,6 +26,7 @@
 #include "platform/host/process/termination.h"
 #include "platform/host/refresh/screen_frame_host.h"
 #include "platform/host/wayland/wayland_decorations.h"
+#include "platform/host/wayland/wayland_window_close.h"
 #include "platform/host/x11/server_sprite.h"
 #include "platform/invoke.h"
 #include "platform/line_edit_accessible.h"
@@ -161,11 +162,15 @@ void TApplication::loadTranslations() {
 // SIGTERM and SIGINT close the windows, so the program ends as when the user
 // closes it, with exit code 0. The request ends whatever loop runs: a box's
 // own, at start-up too, so the program remembers it and runs no loop after it.
+// Under Qt 6.4's Wayland plugin the windows close once their frame callbacks
+// are done (see CloseWhenQtFramesDone).
 void TApplication::endOnSignals() {
     termination_ = std::make_unique<host::Termination>([this] {
         ending_ = true;
-        QApplication::closeAllWindows();
-        QApplication::quit();
+        host::CloseWhenQtFramesDone([] {
+            QApplication::closeAllWindows();
+            QApplication::quit();
+        });
     });
     termination_->Install();
 }

@@ -19,7 +19,7 @@ RUN_PACKAGES=(qt6-translations-l10n)
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps x11-xkb-utils wmctrl imagemagick python3
                clang libclang-rt-dev llvm qt6-wayland weston mutter kwin-wayland
                kwin-style-breeze desktop-file-utils
-               appstream lintian dpkg-dev file valgrind dbus-daemon dbus-bin dbus-x11 at-spi2-core
+               appstream lintian dpkg-dev file valgrind gdb dbus-daemon dbus-bin dbus-x11 at-spi2-core
                python3-pyatspi reuse kwin-x11 awesome fvwm3 i3-wm fluxbox xfwm4 metacity)
 
 # What tests/x11/xsession.sh calls (it stops at the first one missing): the

@@ -50,7 +50,7 @@ PACKAGES = {
     "xprop": "x11-utils", "xwininfo": "x11-utils", "xdpyinfo": "x11-utils",
     "xwd": "x11-apps", "wmctrl": "wmctrl", "convert": "imagemagick",
     "/usr/bin/convert": "imagemagick", "/usr/bin/compare": "imagemagick",
-    "valgrind": "valgrind", "weston": "weston", "weston-screenshooter": "weston",
+    "valgrind": "valgrind", "gdb": "gdb", "weston": "weston", "weston-screenshooter": "weston",
     "mutter": "mutter", "kwin_wayland": "kwin-wayland",
     "desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream",
     "lintian": "lintian", "python3": "python3", "/usr/bin/python3": "python3",
