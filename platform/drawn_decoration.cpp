@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The title bar is the style's own complex control, as a workspace's subwindow
 // draws it; moving and resizing are left to the compositor (xdg_toplevel.move
-// and .resize, through QWindow::startSystemMove and startSystemResize).
+// and .resize, through QWindow::startSystemMove and startSystemResize), and so
+// is the window menu where the compositor shows one (.show_window_menu).
 #include "platform/drawn_decoration.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <QStyleOptionTitleBar>
 #include <QWindow>
 #include <algorithm>
+
+#include "platform/host/wayland/wayland_window_menu.h"
 
 namespace platform {
 
@@ -71,8 +74,13 @@ class TitleBar final : public QWidget {
 
     void mousePressEvent(QMouseEvent* Event) override {
         if (Event->button() == Qt::RightButton) {
-            static_cast<DrawnDecoration*>(window())->ShowWindowMenu(
-                Event->globalPosition().toPoint());
+            // The compositor's own menu where it shows one: it can do what
+            // the program's cannot (move to another workspace, keep above).
+            auto* decoration = static_cast<DrawnDecoration*>(window());
+            const QPoint where = Event->globalPosition().toPoint();
+            if (!host::ShowCompositorWindowMenu(decoration->windowHandle(),
+                                                decoration->mapFromGlobal(where)))
+                decoration->ShowWindowMenu(where);
             return;
         }
         if (Event->button() != Qt::LeftButton) return;
@@ -178,7 +186,10 @@ DrawnDecoration::DrawnDecoration(QWidget* Client)
     // resize cursor is not theirs.
     bar_->installEventFilter(this);
     client_->installEventFilter(this);
-    // Alt+Space opens the window menu, as a decoration's system menu does.
+    // Alt+Space opens the window menu, as a decoration's system menu does:
+    // the program's own, since compositors show theirs only for a pointer or
+    // touch press (a key's serial starts no grab), and those that bind
+    // Alt+Space themselves take it before it comes here.
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     menuKey->setContext(Qt::WindowShortcut);
     QObject::connect(menuKey, &QShortcut::activated, this,

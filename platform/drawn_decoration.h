@@ -36,9 +36,10 @@ class DrawnDecoration final : public QWidget {
     // axis, however small the window.
     static Qt::Edges EdgesAt(QSize Size, QPoint Position);
 
-    // Opens the window menu at Where (global): Restore, Move, Size, Minimise,
-    // Maximise and Close, each enabled where it applies, in the user's
-    // language. A right click on the title bar and Alt+Space open it.
+    // Opens the program's window menu at Where (global): Restore, Move, Size,
+    // Minimise, Maximise and Close, each enabled where it applies, in the
+    // user's language. Alt+Space opens it, and so does a right click on the
+    // title bar where the compositor shows no menu of its own.
     QMenu* ShowWindowMenu(QPoint Where);
 
   protected:

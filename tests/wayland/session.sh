@@ -6,6 +6,8 @@
 # - weston-x11: weston in the X server of $DISPLAY (the test's own Xvfb), a
 #   window there with that server's pointer and keyboard as its seat's;
 # - mutter: GNOME's, in a D-Bus session of its own;
+# - mutter-nested: mutter as a window in the X server of $DISPLAY, as
+#   weston-x11 is (its cursor is that server's, not drawn into its output);
 # - kwin: KDE's, from a copy of its binary (the installed one carries file
 #   capabilities that a sandbox may refuse to execute; the copy has none, and
 #   keeps the name, which KWin checks before it uses its own Qt platform).
@@ -55,6 +57,12 @@ start_compositor() {
             require_tool dbus-run-session dbus-daemon
             command=(dbus-run-session -- mutter --wayland --headless --no-x11
                      --virtual-monitor 1280x1024 --wayland-display "$socket")
+            ;;
+        mutter-nested)
+            require_tool mutter mutter
+            require_tool dbus-run-session dbus-daemon
+            command=(dbus-run-session -- mutter --nested --wayland --no-x11
+                     --wayland-display "$socket")
             ;;
         kwin)
             require_tool kwin_wayland kwin-wayland

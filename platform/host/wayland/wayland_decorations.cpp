@@ -44,7 +44,7 @@ bool qtDrawsDecorations() {
 #endif
 }
 
-using AskCompositor = decltype(&tivolan_compositor_draws_decorations);
+using AskModule = decltype(&tivolan_ask_compositor);
 
 // The folder the program was started from, with a slash at the end; empty
 // where it cannot be known for sure (no /proc, a path too long).
@@ -79,6 +79,7 @@ void* loadWaylandModule() {
 
 // As settled at start-up.
 WaylandDecorations settled = WaylandDecorations::NotWayland;
+bool settledMenu = false;
 
 }  // namespace
 
@@ -97,15 +98,22 @@ void* QtWaylandDisplay() {
 #endif
 }
 
-bool CompositorDrawsDecorations() {
+CompositorAnswer AskCompositor() {
     void* display = QtWaylandDisplay();
     // A connection handed over cannot be had a second time.
-    if (!display && qEnvironmentVariableIsSet("WAYLAND_SOCKET")) return false;
-    const auto ask = reinterpret_cast<AskCompositor>(
-        WaylandModuleSymbol("tivolan_compositor_draws_decorations"));
-    if (!ask) return false;
+    if (!display && qEnvironmentVariableIsSet("WAYLAND_SOCKET")) return {};
+    const auto ask = reinterpret_cast<AskModule>(WaylandModuleSymbol("tivolan_ask_compositor"));
+    if (!ask) return {};
     const QByteArray appId = QGuiApplication::desktopFileName().toUtf8();
-    return ask(display, appId.isEmpty() ? nullptr : appId.constData()) != 0;
+    TivolanCompositorAnswer answer{};
+    ask(display, appId.isEmpty() ? nullptr : appId.constData(), &answer);
+    CompositorAnswer result;
+    result.drawsDecorations = answer.drawsDecorations == 1;
+    // The request is sent on Qt's connection, for Qt's seat: without either,
+    // the program's own menu. (Qt 6.4 reads its input serial from a seat it
+    // assumes is there.)
+    result.showsWindowMenu = display && answer.windowMenu == 1 && answer.seat == 1;
+    return result;
 }
 
 WaylandDecorations DecideWaylandDecorations(const WaylandDecorationFacts& Facts) {
@@ -123,6 +131,7 @@ DecorationMargins QtDecorationMargins(const QWindow* Window) {
 
 void SettleWaylandDecorations(const WaylandDecorationFacts& Facts) {
     settled = DecideWaylandDecorations(Facts);
+    settledMenu = settled == WaylandDecorations::Program && Facts.compositorMenu;
 }
 
 void SettleWaylandDecorations() {
@@ -130,7 +139,9 @@ void SettleWaylandDecorations() {
     facts.onWayland = OnWayland();
     // The compositor is asked only under Wayland, and only where its answer counts.
     if (facts.onWayland) {
-        facts.compositorDraws = CompositorDrawsDecorations();
+        const CompositorAnswer answer = AskCompositor();
+        facts.compositorDraws = answer.drawsDecorations;
+        facts.compositorMenu = answer.showsWindowMenu;
         facts.disabled = decorationsDisabled();
         facts.qtDraws = qtDrawsDecorations();
     }
@@ -138,5 +149,7 @@ void SettleWaylandDecorations() {
 }
 
 WaylandDecorations WhoDrawsWaylandDecorations() { return settled; }
+
+bool CompositorShowsWindowMenu() { return settledMenu; }
 
 }  // namespace platform::host

@@ -27,6 +27,7 @@ struct WaylandDecorationFacts {
     bool compositorDraws = false;  // see CompositorDrawsDecorations
     bool disabled = false;         // QT_WAYLAND_DISABLE_WINDOWDECORATION
     bool qtDraws = false;          // the user asked for Qt's
+    bool compositorMenu = false;   // see CompositorAnswer::showsWindowMenu
 };
 WaylandDecorations DecideWaylandDecorations(const WaylandDecorationFacts& Facts);
 
@@ -40,13 +41,25 @@ void SettleWaylandDecorations(const WaylandDecorationFacts& Facts);
 // As settled; NotWayland until then.
 WaylandDecorations WhoDrawsWaylandDecorations();
 
-// Whether the compositor draws the decoration of a toplevel that leaves the
-// choice to it (zxdg_decoration_manager_v1, server-side mode), asked on Qt's
-// connection (or, where it cannot be had, on one of its own to
-// WAYLAND_DISPLAY). False where it offers no such thing, cannot be asked within
-// a short deadline, or Qt's connection cannot be had and was handed over in
-// WAYLAND_SOCKET (it cannot be opened twice).
-bool CompositorDrawsDecorations();
+// Whether the program's decoration asks the compositor for the window menu
+// (xdg_toplevel.show_window_menu), as settled: only where the program draws
+// the decoration and the compositor says it shows one.
+bool CompositorShowsWindowMenu();
+
+// What the compositor says of a toplevel, asked on Qt's connection (or, where
+// it cannot be had, on one of its own to WAYLAND_DISPLAY). All false where it
+// cannot be asked within a short deadline, or Qt's connection cannot be had
+// and was handed over in WAYLAND_SOCKET (it cannot be opened twice).
+struct CompositorAnswer {
+    // It draws the decoration of a toplevel that leaves the choice to it
+    // (zxdg_decoration_manager_v1, server-side mode).
+    bool drawsDecorations = false;
+    // It says it shows a window menu of its own on request (xdg_toplevel's
+    // wm_capabilities, from xdg_wm_base version 5), and it has a seat. A
+    // compositor whose shell is older cannot say: the program shows its own.
+    bool showsWindowMenu = false;
+};
+CompositorAnswer AskCompositor();
 
 // Qt's wl_display; null off Wayland or on a Qt release whose platform native
 // interface was not read for it.
