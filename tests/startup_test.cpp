@@ -159,6 +159,34 @@ TEST(StartupRules, TheWaylandDecorationIsSettledNotFrozen) {
     EXPECT_EQ(platform::host::WhoDrawsWaylandDecorations(), WaylandDecorations::NotWayland);
 }
 
+// The compositor's window menu is asked for only from the program's own
+// decoration, and only where the compositor said it shows one; settled anew
+// each time.
+TEST(StartupRules, TheCompositorsWindowMenuGoesWithTheProgramsDecoration) {
+    struct Case {
+        WaylandDecorationFacts facts;
+        bool compositorMenu;
+    };
+    const Case cases[] = {
+        {{true, false, false, false, true}, true},    // the program draws; a menu offered
+        {{true, false, false, false, false}, false},  // none offered, or cannot say
+        {{true, true, false, false, true}, false},    // the compositor draws the decoration
+        {{true, false, false, true, true}, false},    // Qt draws it
+        {{true, false, true, false, true}, false},    // no decoration at all
+        {{false, false, false, false, true}, false},  // not Wayland
+    };
+    for (const Case& c : cases) {
+        platform::host::SettleWaylandDecorations(c.facts);
+        EXPECT_EQ(platform::host::CompositorShowsWindowMenu(), c.compositorMenu)
+            << "case " << (&c - cases);
+    }
+    platform::host::SettleWaylandDecorations(
+        WaylandDecorationFacts{true, false, false, false, true});
+    // Settled from this process's own facts: no Qt application, no Wayland.
+    platform::host::SettleWaylandDecorations();
+    EXPECT_FALSE(platform::host::CompositorShowsWindowMenu());
+}
+
 TEST(StartupRules, WhoDrawsTheWaylandDecoration) {
     struct Case {
         WaylandDecorationFacts facts;
