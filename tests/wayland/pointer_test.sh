@@ -109,19 +109,21 @@ told() {
 # motion from there on), and the place the program is told gives the
 # window's. The compositor may still be showing the window in (weston's map
 # animation zooms it): the place holds once a second point is told where it
-# lies.
+# lies. A compositor may drop the entry while it shows the window in (mutter
+# 48 does): without word of it within 2 s the pointer enters anew.
 placed=""
 for _ in $(seq 50); do
     before=$(motions)
     xdotool mousemove 1270 1020
     move_to $((fx + 40)) $((fy + 40))
-    for _ in $(seq 200); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
+    for _ in $(seq 40); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
+    [ "$(motions)" -gt "$before" ] || continue
     read -r sx sy <<<"$(told)"
     [ -n "${sx:-}" ] || continue
     ox=$((fx + 40 - sx)) oy=$((fy + 40 - sy))
     before=$(motions)
     move_to $((ox + 100)) $((oy + 100))
-    for _ in $(seq 200); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
+    for _ in $(seq 40); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
     if [ "$(told)" = "100 100" ]; then placed=1; break; fi
     sleep 0.1
 done
