@@ -76,11 +76,12 @@ class TitleBar final : public QWidget {
         if (Event->button() == Qt::RightButton) {
             // The compositor's own menu where it shows one: it can do what
             // the program's cannot (move to another workspace, keep above).
+            // The press's place in the window is kept in fractions: under a
+            // scale factor a whole logical pixel is more than one of the
+            // compositor's.
             auto* decoration = static_cast<DrawnDecoration*>(window());
-            const QPoint where = Event->globalPosition().toPoint();
-            if (!host::ShowCompositorWindowMenu(decoration->windowHandle(),
-                                                decoration->mapFromGlobal(where)))
-                decoration->ShowWindowMenu(where);
+            if (!host::ShowCompositorWindowMenu(decoration->windowHandle(), Event->scenePosition()))
+                decoration->ShowWindowMenu(Event->globalPosition().toPoint());
             return;
         }
         if (Event->button() != Qt::LeftButton) return;
@@ -187,9 +188,9 @@ DrawnDecoration::DrawnDecoration(QWidget* Client)
     bar_->installEventFilter(this);
     client_->installEventFilter(this);
     // Alt+Space opens the window menu, as a decoration's system menu does:
-    // the program's own, since compositors show theirs only for a pointer or
-    // touch press (a key's serial starts no grab), and those that bind
-    // Alt+Space themselves take it before it comes here.
+    // the program's own, since mutter shows its menu only for a pointer,
+    // touch or tablet press, not for a key's serial (GNOME takes Alt+Space
+    // for its own menu before it comes here).
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     menuKey->setContext(Qt::WindowShortcut);
     QObject::connect(menuKey, &QShortcut::activated, this,

@@ -3,12 +3,17 @@
 # SPDX-License-Identifier: MIT
 # The decoration the program draws, under a compositor with a real pointer:
 # COMPOSITOR (weston-x11 or mutter-nested) nested in a private Xvfb, its seat's
-# pointer and keyboard driven with xdotool there.
+# pointer and keyboard driven with xdotool there; the program under
+# QT_SCALE_FACTOR=SCALE where one is given.
 # - The window menu: a right click on the title bar opens the compositor's
 #   where it says it shows one (mutter from xdg_wm_base version 5, Debian 13),
 #   and the program's own elsewhere (weston says it shows none; mutter 43 and
-#   weston 10, Debian 12, cannot say). Under weston, Alt+Space opens the
-#   program's own (mutter takes Alt+Space for itself).
+#   weston 10, Debian 12, cannot say). The compositor's is asked for with the
+#   press's serial even where the release came in the same read, at the
+#   pressed point in the compositor's pixels. (mutter on its own draws no
+#   menu: GNOME Shell does, and it cannot run here, so the request is what is
+#   checked.) Under weston, Alt+Space opens the program's own (mutter takes
+#   Alt+Space for itself).
 # - Under weston, which draws the cursor into its output, read from the
 #   screenshots: over the border the resize cursor, over the title bar and the
 #   client the arrow, also when the pointer comes from the border; and at a
@@ -17,6 +22,7 @@
 # Skipped (77) where the compositor cannot start.
 program=$1
 compositor=${2:-weston-x11}
+scale=${3:-1}
 source "$(dirname "$0")/session.sh"
 require_tool Xvfb xvfb
 require_tool xdotool xdotool
@@ -27,7 +33,7 @@ require_tool python3 python3
 here=$(dirname "$0")
 
 mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/displayfd" \
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -noreset -nolisten tcp 3>"$tmp/displayfd" \
     >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 10 number <"$tmp/displayfd" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
@@ -46,8 +52,14 @@ for _ in $(seq 200); do
 done
 [ -n "$output" ] || fail "$compositor's window did not appear in the X server"
 
-start_client "$program"
-wait_for_log 'set_window_geometry\(0, 0, 732, 479\)' ||
+size='732, 479'
+if [ "$scale" = 1 ]; then
+    start_client "$program"
+else
+    start_client env QT_SCALE_FACTOR="$scale" "$program"
+    size='[0-9]+, [0-9]+'
+fi
+wait_for_log "set_window_geometry\\(0, 0, $size\\)" ||
     fail "the window did not come up: $(grep -v '^\[' "$tmp/client.log" | tail -n 5)"
 wait_for_log 'wl_surface[@#][0-9]+\.commit' || fail "the window was never drawn"
 
@@ -114,7 +126,7 @@ told() {
 placed=""
 for _ in $(seq 50); do
     before=$(motions)
-    xdotool mousemove 1270 1020
+    xdotool mousemove 1599 1199
     move_to $((fx + 40)) $((fy + 40))
     for _ in $(seq 40); do [ "$(motions)" -gt "$before" ] && break; sleep 0.05; done
     [ "$(motions)" -gt "$before" ] || continue
@@ -224,11 +236,14 @@ point 300 240
 xdotool click 1
 stable_crop 340 60 "$tmp/no_menu.ppm"
 before=$(popups) before_asked=$(asked)
-point 300 12
+point 301 13
 if [ "$expected_menu" = compositor ]; then
-    xdotool mousedown 3
+    # The program stopped while the button goes down and up: it reads the
+    # press and the release at once, as after a quick tap.
+    kill -STOP "$client"
+    xdotool mousedown 3 mouseup 3
+    kill -CONT "$client"
     for _ in $(seq 200); do [ "$(asked)" -gt "$before_asked" ] && break; sleep 0.05; done
-    xdotool mouseup 3
     [ "$(asked)" -gt "$before_asked" ] ||
         fail "a right click on the title bar did not ask for the compositor's menu"
     request=$(last_in_log 'show_window_menu\([^)]*\)')
@@ -238,7 +253,7 @@ if [ "$expected_menu" = compositor ]; then
         fail "an unreadable request: $request"
     [ "${BASH_REMATCH[1]}" = "$press" ] ||
         fail "the menu was asked for with serial ${BASH_REMATCH[1]}, not the press's $press"
-    [ "${BASH_REMATCH[2]},${BASH_REMATCH[3]}" = "300,12" ] ||
+    [ "${BASH_REMATCH[2]},${BASH_REMATCH[3]}" = "301,13" ] ||
         fail "the menu was asked for at ${BASH_REMATCH[2]},${BASH_REMATCH[3]}, not where pressed"
     # A popup of the program's own would come while the press is handled:
     # before the program is told of the next move.

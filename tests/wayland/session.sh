@@ -7,7 +7,8 @@
 #   window there with that server's pointer and keyboard as its seat's;
 # - mutter: GNOME's, in a D-Bus session of its own;
 # - mutter-nested: mutter as a window in the X server of $DISPLAY, as
-#   weston-x11 is (its cursor is that server's, not drawn into its output);
+#   weston-x11 is (its cursor is that server's, not drawn into its output),
+#   its output 1400 x 1000;
 # - kwin: KDE's, from a copy of its binary (the installed one carries file
 #   capabilities that a sandbox may refuse to execute; the copy has none, and
 #   keeps the name, which KWin checks before it uses its own Qt platform).
@@ -61,6 +62,8 @@ start_compositor() {
         mutter-nested)
             require_tool mutter mutter
             require_tool dbus-run-session dbus-daemon
+            # Its output: room for the window at a scale of 1.5.
+            export MUTTER_DEBUG_DUMMY_MODE_SPECS=1400x1000
             command=(dbus-run-session -- mutter --nested --wayland --no-x11
                      --wayland-display "$socket")
             ;;

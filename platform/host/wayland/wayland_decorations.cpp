@@ -109,10 +109,8 @@ CompositorAnswer AskCompositor() {
     ask(display, appId.isEmpty() ? nullptr : appId.constData(), &answer);
     CompositorAnswer result;
     result.drawsDecorations = answer.drawsDecorations == 1;
-    // The request is sent on Qt's connection, for Qt's seat: without either,
-    // the program's own menu. (Qt 6.4 reads its input serial from a seat it
-    // assumes is there.)
-    result.showsWindowMenu = display && answer.windowMenu == 1 && answer.seat == 1;
+    // The request is sent on Qt's connection: without it, the program's own menu.
+    result.showsWindowMenu = display && answer.windowMenu == 1;
     return result;
 }
 

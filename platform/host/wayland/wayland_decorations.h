@@ -24,7 +24,7 @@ enum class WaylandDecorations {
 // What the choice rests on.
 struct WaylandDecorationFacts {
     bool onWayland = false;
-    bool compositorDraws = false;  // see CompositorDrawsDecorations
+    bool compositorDraws = false;  // see CompositorAnswer::drawsDecorations
     bool disabled = false;         // QT_WAYLAND_DISABLE_WINDOWDECORATION
     bool qtDraws = false;          // the user asked for Qt's
     bool compositorMenu = false;   // see CompositorAnswer::showsWindowMenu
@@ -55,8 +55,8 @@ struct CompositorAnswer {
     // (zxdg_decoration_manager_v1, server-side mode).
     bool drawsDecorations = false;
     // It says it shows a window menu of its own on request (xdg_toplevel's
-    // wm_capabilities, from xdg_wm_base version 5), and it has a seat. A
-    // compositor whose shell is older cannot say: the program shows its own.
+    // wm_capabilities, from xdg_wm_base version 5). A compositor whose shell
+    // is older cannot say: the program shows its own.
     bool showsWindowMenu = false;
 };
 CompositorAnswer AskCompositor();

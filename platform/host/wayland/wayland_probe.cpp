@@ -4,7 +4,7 @@
 // that a program under X11 does not load libwayland-client and what it needs.
 // It asks the compositor what it does for a toplevel's decoration on Qt's own
 // connection, in an event queue of its own, so that Qt's queues are left alone
-// and the window waits for one round trip, not for a connection of its own (or,
+// and the window waits for a round trip or two, not for a connection of its own (or,
 // where Qt's connection cannot be had, on a short connection of its own). A
 // compositor that offers server-side decorations may still leave a window to
 // draw its own (KWin without a decoration theme does), so the probe asks for a
@@ -45,7 +45,6 @@ struct Probe {
     xdg_wm_base* shell = nullptr;
     std::uint32_t shellVersion = 0;
     zxdg_decoration_manager_v1* decorations = nullptr;
-    bool seat = false;        // a wl_seat is offered
     bool synced = false;      // the sync after the globals is done
     bool configured = false;  // the toplevel's first configure sequence is done
     std::uint32_t mode = 0;   // the decoration mode configured, 0 while none
@@ -65,8 +64,6 @@ void onGlobal(void* Data, wl_registry* Registry, std::uint32_t Name, const char*
             kCapabilitiesVersion != 0 && Version >= kCapabilitiesVersion ? kCapabilitiesVersion : 1;
         probe->shell = static_cast<xdg_wm_base*>(
             wl_registry_bind(Registry, Name, &xdg_wm_base_interface, probe->shellVersion));
-    } else if (std::strcmp(Interface, wl_seat_interface.name) == 0) {
-        probe->seat = true;
     } else if (std::strcmp(Interface, zxdg_decoration_manager_v1_interface.name) == 0) {
         probe->decorations = static_cast<zxdg_decoration_manager_v1*>(
             wl_registry_bind(Registry, Name, &zxdg_decoration_manager_v1_interface, 1));
@@ -182,7 +179,7 @@ void askToplevel(wl_display* Display, wl_event_queue* Queue, Probe& Found, const
 
 extern "C" __attribute__((visibility("default"))) void tivolan_ask_compositor(
     void* QtDisplay, const char* AppId, TivolanCompositorAnswer* Answer) {
-    *Answer = TivolanCompositorAnswer{0, 0, 0};
+    *Answer = TivolanCompositorAnswer{0, 0};
     auto* display = static_cast<wl_display*>(QtDisplay);
     const bool own = display == nullptr;
     if (own) display = wl_display_connect(nullptr);
@@ -199,7 +196,6 @@ extern "C" __attribute__((visibility("default"))) void tivolan_ask_compositor(
         wl_callback* sync = wl_display_sync(wrapper);
         wl_callback_add_listener(sync, &kSyncListener, &found);
         if (readUntil(display, queue, deadline, [&] { return found.synced; })) {
-            Answer->seat = found.seat ? 1 : 0;
             // A toplevel is made only where it can tell something: decorations
             // offered, or a shell that tells its capabilities.
             const bool tells = found.decorations || (kCapabilitiesVersion != 0 &&

@@ -18,8 +18,6 @@ struct TivolanCompositorAnswer {
     // wm_capabilities list window_menu), 0 where it says it shows none, -1
     // where it cannot say (xdg_wm_base before version 5).
     int windowMenu;
-    // 1 where it offers a seat (wl_seat).
-    int seat;
 };
 
 // Asks the compositor at WAYLAND_DISPLAY; all 0 where it cannot be reached or

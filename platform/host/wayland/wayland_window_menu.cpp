@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tivolan developers
 // SPDX-License-Identifier: MIT
-// Qt's xdg_toplevel, its seat and its last input serial come from Qt's platform
-// native interface, a QPA header (qt6-base-private-dev), as in
-// wayland_sprite.cpp; the request is sent by the Wayland module, which alone
-// links libwayland-client.
+// Qt's xdg_toplevel comes from Qt's platform native interface, a QPA header
+// (qt6-base-private-dev), as in wayland_sprite.cpp; the seat and serial of its
+// last press from its Wayland application interface (Qt 6.5 on). The request
+// is sent by the Wayland module, which alone links libwayland-client.
 #include "wayland/wayland_window_menu.h"
 
 #include <qpa/qplatformnativeinterface.h>
@@ -20,18 +20,18 @@
 
 namespace platform::host {
 
-bool ShowCompositorWindowMenu(QWindow* Window, QPoint Position) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 9, 0)
+bool ShowCompositorWindowMenu(QWindow* Window, QPointF Position) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) && QT_VERSION < QT_VERSION_CHECK(6, 9, 0)
     if (!Window || !Window->handle() || !CompositorShowsWindowMenu()) return false;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
     void* display = QtWaylandDisplay();
-    if (!native || !display) return false;
+    if (!native || !wayland || !display) return false;
     void* toplevel = native->nativeResourceForWindow(QByteArrayLiteral("xdg_toplevel"), Window);
-    // Qt 6.4 reads both from its first seat without asking whether it has one:
-    // the compositor was seen to offer one (see AskCompositor).
-    void* seat = native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat"));
-    const auto serial = static_cast<std::uint32_t>(reinterpret_cast<quintptr>(
-        native->nativeResourceForIntegration(QByteArrayLiteral("serial"))));
+    // The seat the last press came from, null before any; its serial is a
+    // press's (or a key's, a touch's), never a release's.
+    wl_seat* seat = wayland->lastInputSeat();
+    const std::uint32_t serial = wayland->lastInputSerial();
     const auto show = reinterpret_cast<decltype(&tivolan_show_window_menu)>(
         WaylandModuleSymbol("tivolan_show_window_menu"));
     if (!toplevel || !seat || !show) return false;
