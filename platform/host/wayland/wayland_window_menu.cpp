@@ -20,8 +20,16 @@
 
 namespace platform::host {
 
-bool ShowCompositorWindowMenu(QWindow* Window, QPointF Position) {
+// Qt 6.5 to 6.8, built with its Wayland interfaces (QT_CONFIG(wayland), which
+// Qt before 6.5 does not define).
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) && QT_VERSION < QT_VERSION_CHECK(6, 9, 0)
+#if QT_CONFIG(wayland)
+#define TIVOLAN_COMPOSITOR_MENU 1
+#endif
+#endif
+
+bool ShowCompositorWindowMenu(QWindow* Window, QPointF Position) {
+#ifdef TIVOLAN_COMPOSITOR_MENU
     if (!Window || !Window->handle() || !CompositorShowsWindowMenu()) return false;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
