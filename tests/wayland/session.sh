@@ -24,10 +24,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/require.sh"
 tmp=$(mktemp -d)
 pids=()    # processes to end at exit
 groups=()  # process groups to end at exit: a compositor and its helpers
+# Waits only for what it ended: a script that also sources the X session
+# (bench/wayland/run) ends that session's servers after this.
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
     for g in "${groups[@]}"; do kill -TERM -- "-$g" 2>/dev/null; done
-    wait 2>/dev/null
+    local ended=("${pids[@]}" "${groups[@]}")
+    ((${#ended[@]} == 0)) || wait "${ended[@]}" 2>/dev/null
     rm -rf "$tmp"
 }
 trap cleanup EXIT
