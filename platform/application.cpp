@@ -20,6 +20,7 @@
 #include "platform/form.h"
 #include "platform/host/display/display.h"
 #include "platform/host/display/window_buffers.h"
+#include "platform/host/process/after_first_frame.h"
 #include "platform/host/process/descriptor_reserve.h"
 #include "platform/host/process/font_warm_up.h"
 #include "platform/host/process/identity.h"
@@ -126,8 +127,11 @@ void TApplication::Initialize() {
 
 void TApplication::beforeFirstWindow() {
     // Who draws a window's decoration under Wayland, asked of the compositor
-    // with the program's identity set by now.
+    // with the program's identity set by now; whether it shows a window menu
+    // for the program's decoration only once the window is up.
     host::SettleWaylandDecorations();
+    if (host::WhoDrawsWaylandDecorations() == host::WaylandDecorations::Program)
+        host::AfterFirstFrame([] { host::SettleCompositorWindowMenu(); });
 }
 
 void TApplication::EndAtOnceOnSignals() { host::Termination::EndAtOnceOnSignals(); }

@@ -221,6 +221,12 @@ shell_version=$(grep -Eo 'global\([0-9]+, "xdg_wm_base", [0-9]+\)' "$tmp/client.
 expected_menu=program
 [ "$compositor" = mutter-nested ] && [ "$shell_version" -ge 5 ] && expected_menu=compositor
 echo "xdg_wm_base version $shell_version: expecting the $expected_menu's window menu"
+# A shell that can tell its capabilities is asked once the first frame is up,
+# with an unmapped toplevel of the program's that then goes.
+if [ "$shell_version" -ge 5 ]; then
+    wait_for_log 'xdg_toplevel[@#][0-9]+\.destroy\(' ||
+        fail "the compositor was never asked whether it shows a window menu"
+fi
 popups() { grep -Ec 'get_popup\(' "$tmp/client.log"; }
 popups_gone() { grep -Ec 'xdg_popup[@#][0-9]+\.destroy\(' "$tmp/client.log"; }
 asked() { grep -Ec 'xdg_toplevel[@#][0-9]+\.show_window_menu\(' "$tmp/client.log"; }

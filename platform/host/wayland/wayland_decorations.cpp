@@ -98,7 +98,7 @@ void* QtWaylandDisplay() {
 #endif
 }
 
-CompositorAnswer AskCompositor() {
+CompositorAnswer AskCompositor(bool WindowMenu) {
     void* display = QtWaylandDisplay();
     // A connection handed over cannot be had a second time.
     if (!display && qEnvironmentVariableIsSet("WAYLAND_SOCKET")) return {};
@@ -106,7 +106,7 @@ CompositorAnswer AskCompositor() {
     if (!ask) return {};
     const QByteArray appId = QGuiApplication::desktopFileName().toUtf8();
     TivolanCompositorAnswer answer{};
-    ask(display, appId.isEmpty() ? nullptr : appId.constData(), &answer);
+    ask(display, appId.isEmpty() ? nullptr : appId.constData(), WindowMenu ? 1 : 0, &answer);
     CompositorAnswer result;
     result.drawsDecorations = answer.drawsDecorations == 1;
     // The request is sent on Qt's connection: without it, the program's own menu.
@@ -137,9 +137,8 @@ void SettleWaylandDecorations() {
     facts.onWayland = OnWayland();
     // The compositor is asked only under Wayland, and only where its answer counts.
     if (facts.onWayland) {
-        const CompositorAnswer answer = AskCompositor();
-        facts.compositorDraws = answer.drawsDecorations;
-        facts.compositorMenu = answer.showsWindowMenu;
+        // The window menu is asked after the first frame (SettleCompositorWindowMenu).
+        facts.compositorDraws = AskCompositor(false).drawsDecorations;
         facts.disabled = decorationsDisabled();
         facts.qtDraws = qtDrawsDecorations();
     }
@@ -149,5 +148,9 @@ void SettleWaylandDecorations() {
 WaylandDecorations WhoDrawsWaylandDecorations() { return settled; }
 
 bool CompositorShowsWindowMenu() { return settledMenu; }
+
+void SettleCompositorWindowMenu() {
+    settledMenu = settled == WaylandDecorations::Program && AskCompositor(true).showsWindowMenu;
+}
 
 }  // namespace platform::host

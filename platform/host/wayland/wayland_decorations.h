@@ -27,7 +27,9 @@ struct WaylandDecorationFacts {
     bool compositorDraws = false;  // see CompositorAnswer::drawsDecorations
     bool disabled = false;         // QT_WAYLAND_DISABLE_WINDOWDECORATION
     bool qtDraws = false;          // the user asked for Qt's
-    bool compositorMenu = false;   // see CompositorAnswer::showsWindowMenu
+    // See CompositorAnswer::showsWindowMenu; asked apart, after the first
+    // frame (SettleCompositorWindowMenu).
+    bool compositorMenu = false;
 };
 WaylandDecorations DecideWaylandDecorations(const WaylandDecorationFacts& Facts);
 
@@ -43,13 +45,19 @@ WaylandDecorations WhoDrawsWaylandDecorations();
 
 // Whether the program's decoration asks the compositor for the window menu
 // (xdg_toplevel.show_window_menu), as settled: only where the program draws
-// the decoration and the compositor says it shows one.
+// the decoration and the compositor says it shows one. False until settled.
 bool CompositorShowsWindowMenu();
 
-// What the compositor says of a toplevel, asked on Qt's connection (or, where
-// it cannot be had, on one of its own to WAYLAND_DISPLAY). All false where it
-// cannot be asked within a short deadline, or Qt's connection cannot be had
-// and was handed over in WAYLAND_SOCKET (it cannot be opened twice).
+// The step that asks the compositor whether it shows a window menu, where the
+// program draws the decoration (as settled before); made once the first frame
+// is on the screen, so that it costs start-up nothing.
+void SettleCompositorWindowMenu();
+
+// What the compositor says of a toplevel's decoration, or (WindowMenu) of its
+// window menu, asked on Qt's connection (or, where it cannot be had, on one of
+// its own to WAYLAND_DISPLAY). All false where it cannot be asked within a
+// short deadline, or Qt's connection cannot be had and was handed over in
+// WAYLAND_SOCKET (it cannot be opened twice).
 struct CompositorAnswer {
     // It draws the decoration of a toplevel that leaves the choice to it
     // (zxdg_decoration_manager_v1, server-side mode).
@@ -59,7 +67,7 @@ struct CompositorAnswer {
     // is older cannot say: the program shows its own.
     bool showsWindowMenu = false;
 };
-CompositorAnswer AskCompositor();
+CompositorAnswer AskCompositor(bool WindowMenu);
 
 // Qt's wl_display; null off Wayland or on a Qt release whose platform native
 // interface was not read for it.

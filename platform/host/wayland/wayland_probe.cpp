@@ -9,8 +9,9 @@
 // compositor that offers server-side decorations may still leave a window to
 // draw its own (KWin without a decoration theme does), so the probe asks for a
 // toplevel's decoration as Qt does (unset_mode: the compositor's choice) and
-// reads the mode configured; the same toplevel tells whether the compositor
-// shows a window menu of its own (wm_capabilities, before its first configure).
+// reads the mode configured. Asked apart (after the first frame), a toplevel
+// tells whether the compositor shows a window menu of its own
+// (wm_capabilities, before its first configure).
 // The toplevel is committed without a buffer: it is never mapped, and it goes
 // at once.
 #include "wayland/wayland_probe.h"
@@ -41,6 +42,7 @@ constexpr std::uint32_t kCapabilitiesVersion = 0;
 #endif
 
 struct Probe {
+    bool askMenu = false;  // the question: the window menu, not the decoration
     wl_compositor* compositor = nullptr;
     xdg_wm_base* shell = nullptr;
     std::uint32_t shellVersion = 0;
@@ -58,13 +60,17 @@ void onGlobal(void* Data, wl_registry* Registry, std::uint32_t Name, const char*
         probe->compositor = static_cast<wl_compositor*>(
             wl_registry_bind(Registry, Name, &wl_compositor_interface, 1));
     } else if (std::strcmp(Interface, xdg_wm_base_interface.name) == 0) {
-        // Bound at the version that tells the capabilities where both sides
-        // have it: a later one would bring events this listener does not know.
+        // Asked for the window menu, bound at the version that tells the
+        // capabilities where both sides have it: a later one would bring
+        // events this listener does not know.
         probe->shellVersion =
-            kCapabilitiesVersion != 0 && Version >= kCapabilitiesVersion ? kCapabilitiesVersion : 1;
+            probe->askMenu && kCapabilitiesVersion != 0 && Version >= kCapabilitiesVersion
+                ? kCapabilitiesVersion
+                : 1;
         probe->shell = static_cast<xdg_wm_base*>(
             wl_registry_bind(Registry, Name, &xdg_wm_base_interface, probe->shellVersion));
-    } else if (std::strcmp(Interface, zxdg_decoration_manager_v1_interface.name) == 0) {
+    } else if (!probe->askMenu &&
+               std::strcmp(Interface, zxdg_decoration_manager_v1_interface.name) == 0) {
         probe->decorations = static_cast<zxdg_decoration_manager_v1*>(
             wl_registry_bind(Registry, Name, &zxdg_decoration_manager_v1_interface, 1));
     }
@@ -178,7 +184,7 @@ void askToplevel(wl_display* Display, wl_event_queue* Queue, Probe& Found, const
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void tivolan_ask_compositor(
-    void* QtDisplay, const char* AppId, TivolanCompositorAnswer* Answer) {
+    void* QtDisplay, const char* AppId, int WindowMenu, TivolanCompositorAnswer* Answer) {
     *Answer = TivolanCompositorAnswer{0, 0};
     auto* display = static_cast<wl_display*>(QtDisplay);
     const bool own = display == nullptr;
@@ -191,6 +197,7 @@ extern "C" __attribute__((visibility("default"))) void tivolan_ask_compositor(
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
         const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
         Probe found;
+        found.askMenu = WindowMenu != 0;
         wl_registry* registry = wl_display_get_registry(wrapper);
         wl_registry_add_listener(registry, &kRegistryListener, &found);
         wl_callback* sync = wl_display_sync(wrapper);

@@ -20,12 +20,15 @@ struct TivolanCompositorAnswer {
     int windowMenu;
 };
 
-// Asks the compositor at WAYLAND_DISPLAY; all 0 where it cannot be reached or
-// does not answer within a short deadline. Asked on QtDisplay (Qt's
-// wl_display, read by Qt's threads meanwhile) in an event queue of the probe's
-// own; where it is null, on a connection of the probe's own to
-// WAYLAND_DISPLAY. AppId is the toplevel's app id, or null for none.
-void tivolan_ask_compositor(void* QtDisplay, const char* AppId, TivolanCompositorAnswer* Answer);
+// Asks the compositor at WAYLAND_DISPLAY about the decoration (WindowMenu 0)
+// or about the window menu (WindowMenu 1; drawsDecorations is then 0); all 0
+// where it cannot be reached or does not answer within a short deadline.
+// Asked on QtDisplay (Qt's wl_display, read by Qt's threads meanwhile) in an
+// event queue of the probe's own; where it is null, on a connection of the
+// probe's own to WAYLAND_DISPLAY. AppId is the toplevel's app id, or null for
+// none.
+void tivolan_ask_compositor(void* QtDisplay, const char* AppId, int WindowMenu,
+                            TivolanCompositorAnswer* Answer);
 
 // Asks the compositor for the window menu of Toplevel (Qt's xdg_toplevel on
 // QtDisplay) at X, Y (surface-local), for the input event Serial of Seat.
