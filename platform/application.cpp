@@ -28,6 +28,7 @@
 #include "platform/host/refresh/screen_frame_host.h"
 #include "platform/host/wayland/wayland_decorations.h"
 #include "platform/host/wayland/wayland_window_close.h"
+#include "platform/host/wayland/wayland_window_menu.h"
 #include "platform/host/x11/server_sprite.h"
 #include "platform/invoke.h"
 #include "platform/line_edit_accessible.h"
@@ -130,7 +131,8 @@ void TApplication::beforeFirstWindow() {
     // with the program's identity set by now; whether it shows a window menu
     // for the program's decoration only once the window is up.
     host::SettleWaylandDecorations();
-    if (host::WhoDrawsWaylandDecorations() == host::WaylandDecorations::Program)
+    if (host::WhoDrawsWaylandDecorations() == host::WaylandDecorations::Program &&
+        host::CompositorWindowMenuCanBeAsked())
         host::AfterFirstFrame([] { host::SettleCompositorWindowMenu(); });
 }
 

@@ -57,4 +57,12 @@ bool ShowCompositorWindowMenu(QWindow* Window, QPointF Position) {
 #endif
 }
 
+bool CompositorWindowMenuCanBeAsked() {
+#ifdef TIVOLAN_COMPOSITOR_MENU
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace platform::host

@@ -19,4 +19,8 @@ namespace platform::host {
 // the caller always shows its own.
 bool ShowCompositorWindowMenu(QWindow* Window, QPointF Position);
 
+// Whether this Qt can ask for the compositor's menu at all: false on Qt 6.4,
+// where the compositor need not be asked whether it shows one.
+bool CompositorWindowMenuCanBeAsked();
+
 }  // namespace platform::host
